@@ -1,0 +1,303 @@
+#pragma once
+
+#include "rl/Component.h"
+#include "rl/Math.h"
+#include "rl/Ref.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace rl {
+
+class GameObject;
+
+// The one argument a bound control or a delayed call can pass to an operation.
+using OpArg = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>>;
+
+enum class ArgKind { None, Bool, Int, Float, String, Object };
+std::string_view toString(ArgKind kind);
+
+struct OperationInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const OpArg&)> call;
+};
+
+// What kind of value an editable field holds, so that scene data can be checked and set.
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec3,
+    Color,
+    Enum,       // an enumeration, set by member name or number
+    Object,     // Ref<GameObject>
+    Component,  // Ref<T> for a component class T
+    BoolList,
+    IntList,
+    FloatList,
+    StringList,
+    Vec3List,
+    ObjectList,
+    ComponentList,
+};
+std::string_view toString(FieldKind kind);
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Int;
+    // The field's storage inside a component of the class.
+    std::function<void*(Component&)> address;
+    // Enum: member names in value order (value = index unless values are given).
+    std::vector<std::pair<std::string, int>> enumMembers;
+    // Enum: write an int into the field; Component/ComponentList: the referenced class and how to store.
+    std::function<void(void* field, int value)> setEnum;
+    std::function<int(const void* field)> getEnum;
+    std::function<bool(const Component*)> accepts;            // Component kinds: is this the right class?
+    std::function<void(void* field, Component*)> setComponent; // Component: store; ComponentList: append
+    std::function<void(void* field)> clearList;                // ComponentList
+    std::function<Component*(const void* field, std::size_t i)> componentAt; // Component(List): read back
+    std::function<std::size_t(const void* field)> componentCount;
+    std::string componentClass;                               // the class a Component field refers to
+};
+
+class ClassInfo {
+public:
+    std::string name;
+    std::type_index type = typeid(void);
+    std::uint32_t callbacks = 0;
+    std::function<std::shared_ptr<Component>()> create;
+    std::function<std::shared_ptr<Component>(const Component&)> clone;
+    std::vector<FieldInfo> fields;
+    std::map<std::string, OperationInfo, std::less<>> operations;
+    const ClassInfo* base = nullptr;
+
+    const OperationInfo* findOperation(std::string_view op) const;
+    const FieldInfo* findField(std::string_view field) const;
+};
+
+// Every component class that scene data, bound controls or delayed calls can name.
+class ClassRegistry {
+public:
+    static ClassRegistry& instance();
+
+    ClassInfo& add(std::string name, std::type_index type);
+    const ClassInfo* find(std::string_view name) const;
+    const ClassInfo* find(std::type_index type) const;
+    std::vector<const ClassInfo*> all() const;
+
+private:
+    std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> byName_;
+    std::unordered_map<std::type_index, ClassInfo*> byType_;
+};
+
+namespace detail {
+template <class F>
+struct FieldKindOf;
+template <>
+struct FieldKindOf<bool> {
+    static constexpr FieldKind value = FieldKind::Bool;
+};
+template <>
+struct FieldKindOf<int> {
+    static constexpr FieldKind value = FieldKind::Int;
+};
+template <>
+struct FieldKindOf<float> {
+    static constexpr FieldKind value = FieldKind::Float;
+};
+template <>
+struct FieldKindOf<std::string> {
+    static constexpr FieldKind value = FieldKind::String;
+};
+template <>
+struct FieldKindOf<Vec3> {
+    static constexpr FieldKind value = FieldKind::Vec3;
+};
+template <>
+struct FieldKindOf<Color> {
+    static constexpr FieldKind value = FieldKind::Color;
+};
+template <>
+struct FieldKindOf<Ref<GameObject>> {
+    static constexpr FieldKind value = FieldKind::Object;
+};
+template <>
+struct FieldKindOf<std::vector<bool>> {
+    static constexpr FieldKind value = FieldKind::BoolList;
+};
+template <>
+struct FieldKindOf<std::vector<int>> {
+    static constexpr FieldKind value = FieldKind::IntList;
+};
+template <>
+struct FieldKindOf<std::vector<float>> {
+    static constexpr FieldKind value = FieldKind::FloatList;
+};
+template <>
+struct FieldKindOf<std::vector<std::string>> {
+    static constexpr FieldKind value = FieldKind::StringList;
+};
+template <>
+struct FieldKindOf<std::vector<Vec3>> {
+    static constexpr FieldKind value = FieldKind::Vec3List;
+};
+template <>
+struct FieldKindOf<std::vector<Ref<GameObject>>> {
+    static constexpr FieldKind value = FieldKind::ObjectList;
+};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsRefList : std::false_type {};
+template <class T>
+struct IsRefList<std::vector<Ref<T>>> : std::true_type {
+    using Target = T;
+};
+} // namespace detail
+
+// Declares a component class's editable fields and callable operations, once, next to the class:
+//
+//     void Gameplay::describe(rl::ClassBuilder<Gameplay>& c) {
+//         c.field("LevelNum", &Gameplay::LevelNum).op("OnComplete", &Gameplay::OnComplete);
+//     }
+//     rl::registerClass<Gameplay>("Gameplay");
+template <class T>
+class ClassBuilder {
+public:
+    explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+    template <class F>
+    ClassBuilder& field(std::string name, F T::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        if constexpr (std::is_enum_v<F>) {
+            f.kind = FieldKind::Enum;
+            f.setEnum = [](void* p, int v) { *static_cast<F*>(p) = static_cast<F>(v); };
+            f.getEnum = [](const void* p) { return static_cast<int>(*static_cast<const F*>(p)); };
+        } else if constexpr (detail::IsRef<F>::value && !std::is_same_v<F, Ref<GameObject>>) {
+            using Target = typename detail::IsRef<F>::Target;
+            f.kind = FieldKind::Component;
+            f.accepts = [](const Component* c) { return dynamic_cast<const Target*>(c) != nullptr; };
+            f.setComponent = [](void* p, Component* c) {
+                static_cast<F*>(p)->reset(dynamic_cast<Target*>(c));
+            };
+            f.componentAt = [](const void* p, std::size_t) -> Component* {
+                return static_cast<const F*>(p)->get();
+            };
+            f.componentCount = [](const void*) -> std::size_t { return 1; };
+        } else if constexpr (detail::IsRefList<F>::value &&
+                             !std::is_same_v<F, std::vector<Ref<GameObject>>>) {
+            using Target = typename detail::IsRefList<F>::Target;
+            f.kind = FieldKind::ComponentList;
+            f.accepts = [](const Component* c) { return dynamic_cast<const Target*>(c) != nullptr; };
+            f.setComponent = [](void* p, Component* c) {
+                static_cast<F*>(p)->emplace_back(dynamic_cast<Target*>(c));
+            };
+            f.clearList = [](void* p) { static_cast<F*>(p)->clear(); };
+            f.componentAt = [](const void* p, std::size_t i) -> Component* {
+                return (*static_cast<const F*>(p))[i].get();
+            };
+            f.componentCount = [](const void* p) { return static_cast<const F*>(p)->size(); };
+        } else {
+            f.kind = detail::FieldKindOf<F>::value;
+        }
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // An enumeration field with the names scene data may use for its members.
+    template <class F>
+    ClassBuilder& enumField(std::string name, F T::*member, std::vector<std::pair<std::string, int>> members) {
+        static_assert(std::is_enum_v<F>);
+        field(std::move(name), member);
+        info_.fields.back().enumMembers = std::move(members);
+        return *this;
+    }
+
+    ClassBuilder& op(std::string name, void (T::*fn)()) {
+        return add(std::move(name), ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); });
+    }
+    ClassBuilder& op(std::string name, void (T::*fn)(bool)) {
+        return add(std::move(name), ArgKind::Bool, [fn](Component& c, const OpArg& a) {
+            (static_cast<T&>(c).*fn)(std::holds_alternative<bool>(a) ? std::get<bool>(a) : false);
+        });
+    }
+    ClassBuilder& op(std::string name, void (T::*fn)(int)) {
+        return add(std::move(name), ArgKind::Int, [fn](Component& c, const OpArg& a) {
+            (static_cast<T&>(c).*fn)(std::holds_alternative<int>(a) ? std::get<int>(a) : 0);
+        });
+    }
+    ClassBuilder& op(std::string name, void (T::*fn)(float)) {
+        return add(std::move(name), ArgKind::Float, [fn](Component& c, const OpArg& a) {
+            (static_cast<T&>(c).*fn)(std::holds_alternative<float>(a) ? std::get<float>(a) : 0.0f);
+        });
+    }
+    ClassBuilder& op(std::string name, void (T::*fn)(std::string)) {
+        return add(std::move(name), ArgKind::String, [fn](Component& c, const OpArg& a) {
+            (static_cast<T&>(c).*fn)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a)
+                                                                            : std::string());
+        });
+    }
+    ClassBuilder& op(std::string name, void (T::*fn)(GameObject*)) {
+        return add(std::move(name), ArgKind::Object, [fn](Component& c, const OpArg& a) {
+            GameObject* o = std::holds_alternative<Ref<GameObject>>(a) ? std::get<Ref<GameObject>>(a).get() : nullptr;
+            (static_cast<T&>(c).*fn)(o);
+        });
+    }
+
+private:
+    ClassBuilder& add(std::string name, ArgKind kind, std::function<void(Component&, const OpArg&)> call) {
+        OperationInfo info{name, kind, std::move(call)};
+        info_.operations[name] = std::move(info);
+        return *this;
+    }
+    ClassInfo& info_;
+};
+
+// Registers a component class under its scene-data name. The class may declare
+// `static void describe(rl::ClassBuilder<T>&)`; a class with a base that is registered too inherits
+// the base's fields and operations when `Base` is given.
+template <class T, class Base = void>
+const ClassInfo& registerClass(std::string name) {
+    ClassInfo& info = ClassRegistry::instance().add(std::move(name), typeid(T));
+    info.callbacks = callbacksOf<T>();
+    info.fields.clear();
+    info.operations.clear();
+    if constexpr (!std::is_void_v<Base>) {
+        if (const ClassInfo* base = ClassRegistry::instance().find(typeid(Base))) {
+            info.base = base;
+            info.fields = base->fields;
+            info.operations = base->operations;
+        }
+    }
+    if constexpr (std::is_default_constructible_v<T>) {
+        info.create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+    }
+    if constexpr (std::is_copy_constructible_v<T>) {
+        info.clone = [](const Component& c) {
+            return std::static_pointer_cast<Component>(std::make_shared<T>(static_cast<const T&>(c)));
+        };
+    }
+    ClassBuilder<T> builder(info);
+    if constexpr (requires { T::describe(builder); }) {
+        T::describe(builder);
+    }
+    return info;
+}
+
+} // namespace rl

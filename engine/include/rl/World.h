@@ -1,0 +1,273 @@
+#pragma once
+
+#include "rl/AsyncOperation.h"
+#include "rl/Clock.h"
+#include "rl/Component.h"
+#include "rl/GameObject.h"
+#include "rl/MainThreadQueue.h"
+#include "rl/Random.h"
+#include "rl/Routine.h"
+#include "rl/Scene.h"
+#include "rl/Time.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace rl {
+
+class World;
+
+// Logs what a component's call threw, naming the component's class and object.
+void reportComponentError(const Component& component, const char* what, std::exception_ptr error);
+std::string describeException(std::exception_ptr error);
+
+// A piece of the platform that runs at fixed points of every frame: physics, input, navigation,
+// drawing, audio. Systems are owned by whoever adds them and must outlive their registration.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    // Before the first physics step of a frame: read devices, fill in input.
+    virtual void beginFrame(World&) {}
+    // One physics step of Time::fixedDeltaTime, after the components' FixedUpdate.
+    virtual void fixedStep(World&, float /*dt*/) {}
+    // After the per-frame calls and routines, before LateUpdate.
+    virtual void update(World&) {}
+    // After LateUpdate: draw, play, record.
+    virtual void endFrame(World&) {}
+    // An object is about to be destroyed (the system drops whatever it keeps for it).
+    virtual void objectDestroyed(World&, GameObject&) {}
+};
+
+struct WorldOptions {
+    std::unique_ptr<Clock> clock;  // default: a virtual clock at 1/60 s
+    std::uint64_t seed = 1;
+    float fixedDeltaTime = 0.02f;
+    int sceneLoadFrames = 6;       // how many frames an asynchronous scene load takes to reach 0.9
+    int maxFixedStepsPerFrame = 20;
+};
+
+// The runtime of one game: its objects and their components, scenes, time, routines, delayed calls and
+// systems, advanced one frame at a time on the main thread. Nothing in it assumes a window or its
+// absence; the front end adds systems and picks the clock.
+//
+// One frame, in order:
+//   1. time advances; a scene switch asked for earlier happens
+//   2. work posted to the main thread runs
+//   3. Start of components that are due
+//   4. physics steps: FixedUpdate, then the physics systems (contacts reach components there)
+//   5. systems' beginFrame work (input), then Update
+//   6. routines that are due resume; delayed calls that are due run
+//   7. asynchronous loads advance; systems' update; LateUpdate
+//   8. systems' endFrame, then routines waiting for the end of the frame
+//   9. objects destroyed during the frame go
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Time
+    const Time& time() const { return time_; }
+    Time& mutableTime() { return time_; }
+    float timeScale() const { return time_.timeScale; }
+    void setTimeScale(float scale);
+    Clock& clock() { return *clock_; }
+    void setClock(std::unique_ptr<Clock> clock);
+
+    Random& random() { return random_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+
+    // Objects
+    // A new, active object in the active scene (or the scene being built), at the root or under parent.
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // A copy of a template object and everything under it, named "<name>(Clone)".
+    GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
+    // Destroys at the end of the frame (the object and everything under it).
+    void destroy(GameObject* object);
+    void destroy(Component* component);
+    // The object survives scene changes (it must be a root; a child's root is moved instead).
+    void dontDestroyOnLoad(GameObject* object);
+    bool isPersistent(const GameObject* object) const;
+
+    // Active objects only, in scene order.
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+    // An active object by name, or by a path from a root ("Canvas/Panel/Button").
+    GameObject* find(std::string_view nameOrPath) const;
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+    // Every root of every loaded scene, the survivors' first.
+    std::vector<GameObject*> allRoots() const;
+
+    // Scenes
+    void registerScene(SceneDefinition definition);
+    const SceneDefinition* sceneDefinition(std::string_view name) const;
+    const SceneDefinition* sceneDefinition(int buildIndex) const;
+    // Switches at the start of the next frame. False (with a logged error) for an unknown scene.
+    bool loadScene(std::string_view name);
+    bool loadScene(int buildIndex);
+    // Loads over several frames; progress stops at 0.9 while the operation's allowSceneActivation is
+    // false. Null (with a logged error) for an unknown scene.
+    std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
+    std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
+    Scene* activeScene() const { return active_.get(); }
+    // Builds and switches to a scene at once (tests, the scenario runner's start). False on failure.
+    bool switchSceneNow(std::string_view name);
+
+    // Frames
+    void frame();
+    void runFrames(std::int64_t count);
+    // Runs frames until at least this many seconds of real (unscaled) time have passed.
+    void runSeconds(double seconds);
+
+    // The application goes to the background (true) or returns (false). While in the background,
+    // frames only let real time pass, unless the application runs in the background.
+    void setApplicationPaused(bool paused);
+    bool applicationPaused() const { return paused_; }
+    bool runInBackground = false;
+
+    void addSystem(WorldSystem* system);
+    void removeSystem(WorldSystem* system);
+
+    // Component life, for the runtime's own use and for components.
+    RoutineHandle startRoutine(Component& owner, Routine routine);
+    void stopRoutine(RoutineHandle handle);
+    void stopRoutines(Component& owner);
+    bool routineRunning(RoutineHandle handle) const;
+    std::size_t routineCount() const;
+
+    void invoke(Component& owner, std::string_view operation, float delay, float period);
+    void cancelInvokes(Component& owner, std::optional<std::string_view> operation);
+    bool isInvoking(const Component& owner, std::optional<std::string_view> operation) const;
+
+    void setComponentEnabled(Component& component, bool enabled);
+    void setObjectActive(GameObject& object, bool active);
+    void setObjectParent(GameObject& object, GameObject* parent, bool keepWorldPlace);
+    Component* attachComponent(GameObject& object, std::shared_ptr<Component> component, std::uint32_t callbacks);
+
+    // Calls into a component, catching what it throws: a failed call is logged and the game goes on.
+    template <class F>
+    void safeCall(Component& component, const char* what, F&& f);
+
+    // Components that are live, awoken and on an active object.
+    std::size_t liveComponentCount() const;
+
+private:
+    struct RoutineRecord;
+    struct InvokeRecord;
+
+    void advanceTime();
+    void applyPendingSceneSwitch();
+    bool buildScene(const SceneDefinition& definition);
+    void unloadScene(Scene& scene);
+    void startPass();
+    void fixedPass();
+    void dispatch(std::vector<Component*>& list, std::uint32_t bit, void (Component::*fn)());
+    void routinePass(bool endOfFrame);
+    void resumeRoutine(RoutineRecord& record);
+    void settleRoutine(RoutineRecord& record);
+    void invokePass();
+    void asyncLoadPass();
+    void destroyPass();
+    void destroyNow(GameObject* object);
+    void destroyComponentNow(Component* component);
+    void awakenTree(GameObject& root);
+    void activateComponent(Component& c);
+    void deactivateComponent(Component& c);
+    void refreshActive(GameObject& root, bool parentActive, std::vector<GameObject*>& turnedOn,
+                       std::vector<GameObject*>& turnedOff);
+    void registerLists(Component& c);
+    void collectTree(GameObject& root, std::vector<GameObject*>& out) const;
+    GameObject* cloneTree(const GameObject& original, GameObject* parent,
+                          std::unordered_map<const Object*, Object*>& map);
+    void removeFromParentList(GameObject& object);
+    std::vector<GameObject*>& rootListOf(GameObject& object);
+    bool isBeingChanged(const GameObject& object) const;
+
+    Time time_;
+    std::unique_ptr<Clock> clock_;
+    Random random_;
+    MainThreadQueue mainThread_;
+    WorldOptions options_;
+    InstanceId nextId_ = 1;
+
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::unordered_map<const GameObject*, std::size_t> objectIndex_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> building_;
+    Scene persistent_{"DontDestroyOnLoad", -1};
+    std::vector<SceneDefinition> definitions_;
+
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> updateList_;
+    std::vector<Component*> lateList_;
+    std::vector<Component*> fixedList_;
+    bool listsDirty_ = false;
+
+    std::vector<std::unique_ptr<RoutineRecord>> routines_;
+    std::unordered_map<RoutineId, RoutineRecord*> routineIndex_;
+    RoutineId nextRoutine_ = 1;
+    bool routinesDirty_ = false;
+
+    std::vector<std::unique_ptr<InvokeRecord>> invokes_;
+    std::uint64_t nextInvokeSeq_ = 1;
+
+    struct PendingLoad {
+        std::string scene;
+        std::shared_ptr<AsyncOperation> op; // null for a plain load
+        int framesLeft = 0;
+        int totalFrames = 0;
+    };
+    std::vector<PendingLoad> loads_;
+
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::vector<const GameObject*> changing_; // objects whose active state is being changed right now
+    std::vector<WorldSystem*> systems_;
+    double fixedAccumulator_ = 0;
+    double pendingReal_ = 0; // real time that passed while the application was in the background
+    bool inEndOfFrame_ = false;
+    bool paused_ = false;
+    bool inFrame_ = false;
+    bool tearingDown_ = false;
+};
+
+template <class T>
+T* World::findObjectOfType(bool includeInactive) const {
+    for (GameObject* root : allRoots()) {
+        if (T* t = root->GetComponentInChildren<T>(includeInactive)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::findObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (GameObject* root : allRoots()) {
+        for (T* t : root->GetComponentsInChildren<T>(includeInactive)) {
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+template <class F>
+void World::safeCall(Component& component, const char* what, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        reportComponentError(component, what, std::current_exception());
+    }
+}
+
+} // namespace rl

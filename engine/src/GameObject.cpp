@@ -1,0 +1,59 @@
+#include "rl/GameObject.h"
+
+#include "rl/World.h"
+
+namespace rl {
+
+GameObject::GameObject(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool active) { world_->setObjectActive(*this, active); }
+
+void GameObject::setParent(GameObject* parent, bool keepWorldPlace) {
+    world_->setObjectParent(*this, parent, keepWorldPlace);
+}
+
+GameObject* GameObject::find(std::string_view path) const {
+    const GameObject* at = this;
+    while (!path.empty() && at) {
+        const auto slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (const GameObject* child : at->children_) {
+            if (!child->destroyed() && child->name_ == part) {
+                next = child;
+                break;
+            }
+        }
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return at == this ? nullptr : const_cast<GameObject*>(at);
+}
+
+GameObject* GameObject::findInDescendants(std::string_view name) const {
+    for (GameObject* child : children_) {
+        if (child->destroyed()) {
+            continue;
+        }
+        if (child->name_ == name) {
+            return child;
+        }
+        if (GameObject* found = child->findInDescendants(name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string GameObject::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+Component* GameObject::addComponentInstance(std::shared_ptr<Component> component, std::uint32_t callbacks) {
+    return world_->attachComponent(*this, std::move(component), callbacks);
+}
+
+} // namespace rl

@@ -1,0 +1,343 @@
+#include "Probe.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace rltest;
+
+namespace {
+
+struct LifeCase {
+    const char* name;
+    std::function<void(rl::World&, Journal&)> run;
+    std::vector<std::string> expected;
+};
+
+// A scene "Level" with root A (child B) and an inactive root C (child D), each with a probe.
+void registerLevel(rl::World& w, Journal& j) {
+    w.registerScene({"Level", 2, [&j](rl::World& world, rl::Scene&, std::string&) {
+                         auto* a = world.createObject("A");
+                         probe(a, j);
+                         auto* b = world.createObject("B", a);
+                         probe(b, j);
+                         auto* c = world.createObject("C");
+                         c->SetActive(false);
+                         probe(c, j);
+                         auto* d = world.createObject("D", c);
+                         probe(d, j);
+                         return true;
+                     }});
+}
+
+class LifecycleTable : public ::testing::TestWithParam<LifeCase> {};
+
+TEST_P(LifecycleTable, CallsComeInOrder) {
+    registerTestClasses();
+    Journal j;
+    rl::World w;
+    registerLevel(w, j);
+    GetParam().run(w, j);
+    EXPECT_EQ(j.lines, GetParam().expected);
+}
+
+const LifeCase kCases[] = {
+    {"LoadedSceneWakesActiveObjectsOnly",
+     [](rl::World& w, Journal&) { ASSERT_TRUE(w.switchSceneNow("Level")); },
+     {"A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable"}},
+    {"StartComesBeforeTheFirstUpdateOnTheNextFrame",
+     [](rl::World& w, Journal& j) {
+         w.switchSceneNow("Level");
+         j.clear();
+         w.frame();
+         j.add("frame1");
+         w.frame();
+     },
+     {"A:Start", "B:Start", "frame1"}},
+    {"InactiveObjectWakesWhenFirstActivated",
+     [](rl::World& w, Journal& j) {
+         w.switchSceneNow("Level");
+         w.frame();
+         j.clear();
+         w.find("A")->scene()->roots()[1]->SetActive(true);
+         w.frame();
+     },
+     {"C:Awake", "C:OnEnable", "D:Awake", "D:OnEnable", "C:Start", "D:Start"}},
+    {"DeactivatingAParentDisablesTheWholeTree",
+     [](rl::World& w, Journal& j) {
+         w.switchSceneNow("Level");
+         w.frame();
+         j.clear();
+         w.find("A")->SetActive(false);
+         w.frame();
+     },
+     {"A:OnDisable", "B:OnDisable"}},
+    {"ReactivationCallsOnEnableButNeverAwakeOrStartAgain",
+     [](rl::World& w, Journal& j) {
+         w.switchSceneNow("Level");
+         w.frame();
+         auto* a = w.find("A");
+         a->SetActive(false);
+         j.clear();
+         a->SetActive(true);
+         w.frame();
+     },
+     {"A:OnEnable", "B:OnEnable"}},
+    {"ChildOfInactiveParentStaysAsleepWhenItsOwnFlagChanges",
+     [](rl::World& w, Journal& j) {
+         w.switchSceneNow("Level");
+         w.frame();
+         j.clear();
+         auto* c = w.activeScene()->roots()[1];
+         auto* d = c->find("D");
+         d->SetActive(false);
+         d->SetActive(true);
+         w.frame();
+         j.add(d->activeInHierarchy() ? "D active" : "D inactive");
+     },
+     {"D inactive"}},
+    {"DisabledComponentWakesButDoesNotEnableOrStart",
+     [](rl::World& w, Journal& j) {
+         auto* o = w.createObject("E");
+         o->SetActive(false);
+         auto* p = probe(o, j);
+         p->setEnabled(false);
+         o->SetActive(true);
+         w.frame();
+         p->setEnabled(true);
+         w.frame();
+     },
+     {"E:Awake", "E:OnEnable", "E:Start"}},
+    {"ComponentAddedAtRunTimeWakesAtOnce",
+     [](rl::World& w, Journal& j) {
+         auto* o = w.createObject("F");
+         probe(o, j);
+         j.add("added");
+         w.frame();
+     },
+     {"F:Awake", "F:OnEnable", "added", "F:Start"}},
+    {"DestroyAtTheEndOfTheFrame",
+     [](rl::World& w, Journal& j) {
+         w.switchSceneNow("Level");
+         w.frame();
+         j.clear();
+         w.destroy(w.find("A"));
+         j.add("asked");
+         w.frame();
+         j.add(w.find("A") ? "A still there" : "A gone");
+     },
+     {"asked", "A:OnDisable", "B:OnDisable", "A:OnDestroy", "B:OnDestroy", "A gone"}},
+    {"AnInactiveObjectIsDestroyedWithoutDisable",
+     [](rl::World& w, Journal& j) {
+         w.switchSceneNow("Level");
+         w.frame();
+         auto* a = w.find("A");
+         a->SetActive(false);
+         j.clear();
+         w.destroy(a);
+         w.frame();
+     },
+     {"A:OnDestroy", "B:OnDestroy"}},
+    {"SceneChangeEndsTheOldSceneBeforeTheNewOneWakes",
+     [](rl::World& w, Journal& j) {
+         w.switchSceneNow("Level");
+         w.frame();
+         j.clear();
+         w.loadScene("Level");
+         j.add("asked");
+         w.frame();
+     },
+     {"asked", "A:OnDisable", "B:OnDisable", "A:OnDestroy", "B:OnDestroy", "A:Awake", "A:OnEnable", "B:Awake",
+      "B:OnEnable", "A:Start", "B:Start"}},
+    {"ApplicationPauseReachesAwokenComponentsOfActiveObjects",
+     [](rl::World& w, Journal& j) {
+         w.switchSceneNow("Level");
+         j.clear();
+         w.setApplicationPaused(true);
+         w.setApplicationPaused(false);
+     },
+     {"A:Pause", "B:Pause", "A:Resume", "B:Resume"}},
+    {"ReparentingUnderAnInactiveObjectDisables",
+     [](rl::World& w, Journal& j) {
+         w.switchSceneNow("Level");
+         w.frame();
+         j.clear();
+         auto* c = w.activeScene()->roots()[1];
+         w.find("B")->setParent(c);
+     },
+     {"B:OnDisable"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Life, LifecycleTable, ::testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Lifecycle, UpdateLateUpdateAndFixedStepsFollowTheirClocks) {
+    registerTestClasses();
+    Journal j;
+    rl::World w;
+    auto* p = probe(w.createObject("P"), j);
+    // 1/60 s frames, 1/50 s physics: 60 frames are exactly one second, 50 steps.
+    w.runFrames(60);
+    EXPECT_EQ(p->updates, 60);
+    EXPECT_EQ(p->lateUpdates, 60);
+    EXPECT_EQ(p->fixedUpdates, 50);
+    w.setTimeScale(0);
+    w.runFrames(30);
+    EXPECT_EQ(p->updates, 90) << "per-frame calls go on at time scale 0";
+    EXPECT_EQ(p->fixedUpdates, 50) << "physics stands still at time scale 0";
+}
+
+TEST(Lifecycle, DisabledComponentGetsNoPerFrameCalls) {
+    registerTestClasses();
+    Journal j;
+    rl::World w;
+    auto* p = probe(w.createObject("P"), j);
+    w.frame();
+    p->setEnabled(false);
+    w.runFrames(5);
+    EXPECT_EQ(p->updates, 1);
+    p->setEnabled(true);
+    w.runFrames(5);
+    EXPECT_EQ(p->updates, 6);
+}
+
+// A component that changes the tree from inside its own calls.
+class Rewirer : public rl::Component {
+public:
+    rl::GameObject* target = nullptr;
+    bool deactivateSelf = false;
+    void OnEnable() override {
+        if (target) {
+            target->SetActive(false); // hiding a sub-panel when shown: common and allowed
+        }
+        if (deactivateSelf) {
+            gameObject()->SetActive(false); // refused: this object is being switched on right now
+        }
+    }
+};
+
+TEST(Lifecycle, ChangingTheTreeFromInsideActivationIsSafe) {
+    registerTestClasses();
+    Journal j;
+    rl::World w;
+    auto* panel = w.createObject("Panel");
+    panel->SetActive(false);
+    auto* sub = w.createObject("Sub", panel);
+    probe(sub, j);
+    auto* r = panel->AddComponent<Rewirer>();
+    r->target = sub;
+    r->deactivateSelf = true;
+    auto cap = std::make_shared<rl::CaptureSink>();
+    rl::logger().addSink(cap);
+    panel->SetActive(true);
+    rl::logger().removeSink(cap);
+    EXPECT_TRUE(panel->activeInHierarchy());
+    EXPECT_FALSE(sub->activeInHierarchy());
+    EXPECT_TRUE(j.lines.empty()) << "the sub-panel was hidden before it woke";
+    EXPECT_TRUE(cap->contains("GameObject 'Panel' is already being activated or deactivated"));
+}
+
+class Thrower : public rl::Component {
+public:
+    rl::Ref<rl::GameObject> missing;
+    int after = 0;
+    void Update() override {
+        missing->SetActive(true); // never set: throws
+        ++after;
+    }
+};
+
+TEST(Lifecycle, AMissingReferenceCostsOneCallNotTheGame) {
+    registerTestClasses();
+    Journal j;
+    rl::World w;
+    auto* t = w.createObject("T")->AddComponent<Thrower>();
+    auto* p = probe(w.createObject("P"), j);
+    auto cap = std::make_shared<rl::CaptureSink>();
+    rl::logger().addSink(cap);
+    w.runFrames(3);
+    rl::logger().removeSink(cap);
+    EXPECT_EQ(t->after, 0);
+    EXPECT_EQ(p->updates, 3) << "components after the failing one still run";
+    ASSERT_EQ(cap->size(), 3u);
+    EXPECT_NE(cap->entries()[0].text.find("Update"), std::string::npos);
+}
+
+TEST(Objects, FindByTagPathAndNameSeeActiveObjectsOnly) {
+    rl::World w;
+    auto* root = w.createObject("Canvas");
+    auto* panel = w.createObject("Panel", root);
+    auto* button = w.createObject("Button", panel);
+    button->setTag("Player");
+    auto* other = w.createObject("Other");
+    other->setTag("Player");
+    EXPECT_EQ(root->find("Panel/Button"), button);
+    EXPECT_EQ(root->find("Panel/Nope"), nullptr);
+    EXPECT_EQ(w.find("Canvas/Panel/Button"), button);
+    EXPECT_EQ(w.findGameObjectsWithTag("Player").size(), 2u);
+    panel->SetActive(false);
+    EXPECT_EQ(w.findGameObjectsWithTag("Player"), std::vector<rl::GameObject*>{other});
+    EXPECT_EQ(w.find("Button"), nullptr);
+    EXPECT_EQ(root->find("Panel/Button"), button) << "child lookup sees inactive children";
+    EXPECT_EQ(button->path(), "Canvas/Panel/Button");
+    EXPECT_NE(button->instanceId(), other->instanceId());
+}
+
+TEST(Objects, TransformComposesThroughParents) {
+    rl::World w;
+    auto* parent = w.createObject("Parent");
+    parent->transform().setPosition({10, 0, 0});
+    parent->transform().setEulerAngles({0, 90, 0});
+    auto* child = w.createObject("Child", parent);
+    child->transform().setLocalPosition({0, 0, 1});
+    const rl::Vec3 p = child->transform().position();
+    EXPECT_NEAR(p.x, 11, 1e-5);
+    EXPECT_NEAR(p.z, 0, 1e-5);
+    child->setParent(nullptr);
+    EXPECT_NEAR(child->transform().position().x, 11, 1e-5) << "keeps its place in the world";
+    EXPECT_NEAR(child->transform().eulerAngles().y, 90, 1e-3);
+}
+
+class Holder : public rl::Component {
+public:
+    rl::Ref<rl::GameObject> part;
+    rl::Ref<rl::GameObject> outside;
+    static void describe(rl::ClassBuilder<Holder>& c) { c.field("part", &Holder::part).field("outside", &Holder::outside); }
+};
+
+TEST(Objects, CopiesOfATemplateReferToTheirOwnParts) {
+    registerTestClasses();
+    rl::registerClass<Holder>("Holder");
+    Journal j;
+    rl::World w;
+    auto* elsewhere = w.createObject("Elsewhere");
+    auto* tpl = w.createObject("Passenger");
+    tpl->SetActive(false);
+    auto* wheel = w.createObject("Wheel", tpl);
+    auto* h = tpl->AddComponent<Holder>();
+    h->part = wheel;
+    h->outside = elsewhere;
+    probe(wheel, j);
+    auto* copy = w.instantiate(*tpl);
+    EXPECT_EQ(copy->name(), "Passenger(Clone)");
+    EXPECT_FALSE(copy->activeSelf());
+    auto* ch = copy->GetComponent<Holder>();
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(ch->part.get(), copy->find("Wheel"));
+    EXPECT_EQ(ch->outside.get(), elsewhere);
+    copy->SetActive(true);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"Wheel:Awake", "Wheel:OnEnable"}));
+}
+
+TEST(Objects, RefReadsEmptyOnceItsTargetIsDestroyed) {
+    rl::World w;
+    auto* o = w.createObject("Gone");
+    rl::Ref<rl::GameObject> ref(o);
+    EXPECT_TRUE(ref);
+    w.destroy(o);
+    EXPECT_TRUE(ref) << "still there until the end of the frame";
+    w.frame();
+    EXPECT_FALSE(ref);
+    EXPECT_THROW(ref->name(), rl::MissingReference);
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+#include "Probe.h"
+
+#include <gtest/gtest.h>
+
+using namespace rltest;
+
+namespace {
+
+// Owns routines for the tests and counts what they did.
+class Runner : public rl::Component {
+public:
+    std::vector<std::string> log;
+    std::int64_t frameAt() const { return world().time().frameCount; }
+
+    rl::Routine twoSteps() {
+        log.push_back("begin@" + std::to_string(frameAt()));
+        co_await rl::NextFrame();
+        log.push_back("next@" + std::to_string(frameAt()));
+        co_await rl::EndOfFrame();
+        log.push_back("end@" + std::to_string(frameAt()));
+    }
+    rl::Routine scaled(double s) {
+        co_await rl::WaitForSeconds(s);
+        log.push_back("scaled@" + std::to_string(frameAt()));
+    }
+    rl::Routine real(double s) {
+        co_await rl::WaitForSecondsRealtime(s);
+        log.push_back("real@" + std::to_string(frameAt()));
+    }
+    rl::Routine until(const bool* flag) {
+        co_await rl::WaitUntil([flag] { return *flag; });
+        log.push_back("until@" + std::to_string(frameAt()));
+    }
+    rl::Routine loop() {
+        for (;;) {
+            co_await rl::NextFrame();
+            log.push_back("tick");
+        }
+    }
+    rl::Routine parent() {
+        log.push_back("parent starts");
+        co_await rl::WaitFor(StartCoroutine(child()));
+        log.push_back("parent resumes@" + std::to_string(frameAt()));
+    }
+    rl::Routine child() {
+        co_await rl::NextFrame();
+        co_await rl::NextFrame();
+        log.push_back("child done@" + std::to_string(frameAt()));
+    }
+    rl::Routine selfDeactivating() {
+        co_await rl::NextFrame();
+        gameObject()->SetActive(false);
+        log.push_back("runs on to its next wait");
+        co_await rl::NextFrame();
+        log.push_back("never");
+    }
+    rl::Routine async(std::shared_ptr<rl::AsyncOperation> op) {
+        co_await rl::WaitFor(op);
+        log.push_back("async@" + std::to_string(frameAt()));
+    }
+    rl::Routine throws() {
+        co_await rl::NextFrame();
+        throw std::runtime_error("boom");
+    }
+};
+
+struct RoutineFixture : ::testing::Test {
+    rl::World world;
+    Runner* runner = nullptr;
+    void SetUp() override { runner = world.createObject("Runner")->AddComponent<Runner>(); }
+};
+
+TEST_F(RoutineFixture, StartRunsToTheFirstWaitThenFollowsTheFrame) {
+    world.frame(); // frame 1
+    runner->StartCoroutine(runner->twoSteps());
+    EXPECT_EQ(runner->log, std::vector<std::string>{"begin@1"});
+    world.frame();
+    world.frame();
+    EXPECT_EQ(runner->log, (std::vector<std::string>{"begin@1", "next@2", "end@2"}));
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
+struct WaitCase {
+    const char* name;
+    float timeScale;
+    double seconds;
+    bool realTime;
+    std::int64_t expectedFrame; // 0: never within 200 frames
+};
+
+class WaitTable : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(WaitTable, ResumesOnTheRightFrame) {
+    const WaitCase& c = GetParam();
+    rl::World world;
+    auto* r = world.createObject("R")->AddComponent<Runner>();
+    world.setTimeScale(c.timeScale);
+    world.frame(); // frame 1, time 1/60 (or 0 at scale 0)
+    r->StartCoroutine(c.realTime ? r->real(c.seconds) : r->scaled(c.seconds));
+    world.runFrames(199);
+    if (c.expectedFrame == 0) {
+        EXPECT_TRUE(r->log.empty());
+    } else {
+        ASSERT_EQ(r->log.size(), 1u);
+        EXPECT_EQ(r->log[0], std::string(c.realTime ? "real@" : "scaled@") + std::to_string(c.expectedFrame));
+    }
+}
+
+// At 1/60 s a frame, a wait of one second started on frame 1 ends on frame 61.
+const WaitCase kWaits[] = {
+    {"ScaledSecond", 1.0f, 1.0, false, 61},
+    {"ScaledStandsStillAtScaleZero", 0.0f, 1.0, false, 0},
+    {"ScaledAtHalfSpeedTakesTwice", 0.5f, 1.0, false, 121},
+    {"RealSecondAtScaleZero", 0.0f, 1.0, true, 61},
+    {"RealSecondAtScaleOne", 1.0f, 1.0, true, 61},
+    {"ZeroSecondsIsTheNextFrame", 1.0f, 0.0, false, 2},
+    {"ThreeRealSecondsAtScaleZero", 0.0f, 3.0, true, 181},
+};
+
+INSTANTIATE_TEST_SUITE_P(Waits, WaitTable, ::testing::ValuesIn(kWaits),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(RoutineFixture, ConditionIsTestedOnceAFrame) {
+    bool flag = false;
+    world.frame();
+    runner->StartCoroutine(runner->until(&flag));
+    world.runFrames(3);
+    EXPECT_TRUE(runner->log.empty());
+    flag = true;
+    world.frame(); // frame 5
+    EXPECT_EQ(runner->log, std::vector<std::string>{"until@5"});
+}
+
+TEST_F(RoutineFixture, StoppedByHandleNeverResumes) {
+    auto h = runner->StartCoroutine(runner->loop());
+    world.runFrames(2);
+    runner->StopCoroutine(h);
+    world.runFrames(3);
+    EXPECT_EQ(runner->log.size(), 2u);
+    EXPECT_FALSE(world.routineRunning(h));
+}
+
+TEST_F(RoutineFixture, DeactivatingAParentEndsEveryRoutineUnderIt) {
+    auto* child = world.createObject("Child", runner->gameObject());
+    auto* other = child->AddComponent<Runner>();
+    runner->StartCoroutine(runner->loop());
+    other->StartCoroutine(other->loop());
+    other->StartCoroutine(other->scaled(0.5));
+    world.frame();
+    runner->gameObject()->SetActive(false);
+    EXPECT_EQ(world.routineCount(), 0u);
+    runner->gameObject()->SetActive(true);
+    world.runFrames(60);
+    EXPECT_EQ(runner->log.size(), 1u) << "reactivation does not bring routines back";
+    EXPECT_EQ(other->log.size(), 1u);
+}
+
+TEST_F(RoutineFixture, ARoutineThatDeactivatesItsObjectEndsAtItsNextWait) {
+    runner->StartCoroutine(runner->selfDeactivating());
+    world.runFrames(5);
+    EXPECT_EQ(runner->log, std::vector<std::string>{"runs on to its next wait"});
+}
+
+TEST_F(RoutineFixture, AWaitedRoutineHandsBackWhenItEnds) {
+    world.frame();
+    runner->StartCoroutine(runner->parent());
+    world.runFrames(4);
+    ASSERT_EQ(runner->log.size(), 3u);
+    EXPECT_EQ(runner->log[1], "child done@3");
+    EXPECT_EQ(runner->log[2], "parent resumes@4");
+}
+
+TEST_F(RoutineFixture, WaitsForAnAsyncOperation) {
+    auto op = std::make_shared<rl::AsyncOperation>();
+    world.frame();
+    runner->StartCoroutine(runner->async(op));
+    world.runFrames(3);
+    EXPECT_TRUE(runner->log.empty());
+    op->finish();
+    world.frame();
+    EXPECT_EQ(runner->log, std::vector<std::string>{"async@5"});
+}
+
+TEST_F(RoutineFixture, RefusedOnAnInactiveObject) {
+    runner->gameObject()->SetActive(false);
+    auto cap = std::make_shared<rl::CaptureSink>();
+    rl::logger().addSink(cap);
+    auto h = runner->StartCoroutine(runner->loop());
+    rl::logger().removeSink(cap);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(cap->size(), 1u);
+}
+
+TEST_F(RoutineFixture, AThrowingRoutineIsLoggedAndEnds) {
+    auto cap = std::make_shared<rl::CaptureSink>();
+    rl::logger().addSink(cap);
+    runner->StartCoroutine(runner->throws());
+    world.runFrames(3);
+    rl::logger().removeSink(cap);
+    EXPECT_EQ(world.routineCount(), 0u);
+    ASSERT_EQ(cap->size(), 1u);
+    EXPECT_NE(cap->entries()[0].text.find("boom"), std::string::npos);
+}
+
+TEST_F(RoutineFixture, DestroyingTheOwnerEndsItsRoutines) {
+    runner->StartCoroutine(runner->loop());
+    world.destroy(runner->gameObject());
+    world.runFrames(3);
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+class Ticker : public rl::Component {
+public:
+    std::vector<std::int64_t> at;
+    void Tick() { at.push_back(world().time().frameCount); }
+    void Other() {}
+    static void describe(rl::ClassBuilder<Ticker>& c) { c.op("Tick", &Ticker::Tick).op("Other", &Ticker::Other); }
+};
+
+struct InvokeFixture : ::testing::Test {
+    rl::World world;
+    Ticker* t = nullptr;
+    void SetUp() override {
+        rl::registerClass<Ticker>("Ticker");
+        t = world.createObject("T")->AddComponent<Ticker>();
+        world.frame(); // frame 1
+    }
+};
+
+TEST_F(InvokeFixture, OnceAfterADelay) {
+    t->Invoke("Tick", 0.5f);
+    world.runFrames(60);
+    EXPECT_EQ(t->at, std::vector<std::int64_t>{31});
+}
+
+TEST_F(InvokeFixture, RepeatingUntilCancelledByName) {
+    t->InvokeRepeating("Tick", 1.0f, 1.0f);
+    t->InvokeRepeating("Other", 1.0f, 1.0f);
+    world.runFrames(180); // to frame 181
+    EXPECT_EQ(t->at, (std::vector<std::int64_t>{61, 121, 181}));
+    t->CancelInvoke("Tick");
+    EXPECT_FALSE(t->IsInvoking("Tick"));
+    EXPECT_TRUE(t->IsInvoking("Other"));
+    world.runFrames(120);
+    EXPECT_EQ(t->at.size(), 3u);
+    t->CancelInvoke();
+    EXPECT_FALSE(t->IsInvoking());
+}
+
+TEST_F(InvokeFixture, TwoRepeatingCallsOfOneNameStack) {
+    t->InvokeRepeating("Tick", 1.0f, 1.0f);
+    t->InvokeRepeating("Tick", 1.0f, 1.0f);
+    world.runFrames(60);
+    EXPECT_EQ(t->at.size(), 2u);
+}
+
+TEST_F(InvokeFixture, StandsStillAtTimeScaleZero) {
+    t->Invoke("Tick", 0.1f);
+    world.setTimeScale(0);
+    world.runFrames(100);
+    EXPECT_TRUE(t->at.empty());
+    world.setTimeScale(1);
+    world.runFrames(10);
+    EXPECT_EQ(t->at.size(), 1u);
+}
+
+TEST_F(InvokeFixture, GoesOnWhileTheObjectIsInactiveAndEndsWithIt) {
+    t->InvokeRepeating("Tick", 0.0f, 0.5f);
+    t->gameObject()->SetActive(false);
+    world.runFrames(60); // due at frames 2, 31 and 61
+    EXPECT_EQ(t->at.size(), 3u);
+    world.destroy(t->gameObject());
+    world.frame();
+    EXPECT_FALSE(t->IsInvoking());
+}
+
+TEST_F(InvokeFixture, AnUnknownOperationIsRefusedWithAWarning) {
+    auto cap = std::make_shared<rl::CaptureSink>();
+    rl::logger().addSink(cap);
+    t->Invoke("Nope", 0);
+    rl::logger().removeSink(cap);
+    EXPECT_TRUE(cap->contains("Trying to Invoke method: Ticker.Nope couldn't be called."));
+    EXPECT_FALSE(t->IsInvoking());
+}
+
+} // namespace
