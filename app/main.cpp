@@ -1,24 +1,94 @@
+#include "host/GameHost.h"
 #include "rl/Log.h"
-#include "rl/World.h"
+#include "rl/scenedata/ContentCheck.h"
+#include "scenario/ScenarioRunner.h"
+
+#include "backends/store/DataDir.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
+#include <unistd.h>
+
+namespace {
+
+// A folder of its own for a scenario run, so that a run never touches the player's saves.
+std::filesystem::path freshDataDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "routeline-sim-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) {
+        return made;
+    }
+    return std::filesystem::temp_directory_path() / "routeline-sim";
+}
+
+int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& content, const char* argv0) {
+    rl::logger().addSink(std::make_shared<rl::ConsoleSink>(true));
+    const backends::DataDir dir = backends::DataDir::resolve(dataDirFlag);
+    if (!dir.create()) {
+        return 1;
+    }
+    app::HostOptions ho;
+    ho.dataDir = dir.path();
+    ho.contentDir = app::findContentDir(content, argv0);
+    app::GameHost host(ho);
+    rl::logInfo("Routeline " ROUTELINE_VERSION ": the desktop window is not built yet; running the first scene "
+                "headless for ten seconds.");
+    if (!host.startFirstScene()) {
+        return 1;
+    }
+    host.world()->runSeconds(10);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Routeline: drive a city bus through short levels."};
-    app.set_version_flag("--version", std::string("routeline ") + ROUTELINE_VERSION);
+    CLI::App cli{"Routeline: drive a city bus through short levels."};
+    cli.set_version_flag("--version", std::string("routeline ") + ROUTELINE_VERSION);
+    cli.require_subcommand(0, 1);
     std::string dataDir;
-    app.add_option("--data-dir", dataDir, "Where saves live (default: $XDG_DATA_HOME/routeline)");
+    std::string content;
+    cli.add_option("--data-dir", dataDir, "Where saves live (default: $XDG_DATA_HOME/routeline)");
+    cli.add_option("--content", content, "The content folder (scenes, levels, prefabs)");
+
+    auto* sim = cli.add_subcommand("sim", "Play a scenario script headless and check its expectations");
+    std::string scenario;
+    sim->add_option("file", scenario, "The scenario script")->required();
+    sim->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
+    sim->add_option("--content", content, "The content folder");
+
+    auto* check = cli.add_subcommand("check-content", "Load every scene, level and prefab and report data errors");
+    std::string checkDir;
+    check->add_option("dir", checkDir, "The content folder (default: the game's)");
+
     try {
-        app.parse(argc, argv);
+        cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
+        const int code = cli.exit(e);
         return e.get_exit_code() == 0 ? code : 2;
     }
-    rl::logger().addSink(std::make_shared<rl::ConsoleSink>(true));
-    rl::logInfo("Routeline " ROUTELINE_VERSION ": the desktop window is not built yet; running headless.");
-    rl::World world;
-    world.runFrames(60);
-    rl::logInfo("ran " + std::to_string(world.time().frameCount) + " frames");
-    return 0;
+
+    if (sim->parsed()) {
+        app::RunnerOptions ro;
+        const bool temporary = dataDir.empty();
+        ro.dataDir = temporary ? freshDataDir() : std::filesystem::path(dataDir);
+        ro.contentDir = app::findContentDir(content, argv[0]);
+        const int code = app::runScenarioFile(scenario, ro);
+        if (temporary) {
+            std::error_code ec;
+            std::filesystem::remove_all(ro.dataDir, ec);
+        }
+        return code;
+    }
+    if (check->parsed()) {
+        const std::filesystem::path dir = app::findContentDir(checkDir.empty() ? content : checkDir, argv[0]);
+        const auto errors = rl::checkContent(dir);
+        for (const auto& e : errors) {
+            std::cout << e << "\n";
+        }
+        std::cout << (errors.empty() ? "content is valid: " : std::to_string(errors.size()) + " error(s) in ")
+                  << dir.string() << "\n";
+        return errors.empty() ? 0 : 1;
+    }
+    return play(dataDir, content, argv[0]);
 }

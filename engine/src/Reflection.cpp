@@ -54,6 +54,14 @@ std::string_view toString(FieldKind kind) {
         return "list of object references";
     case FieldKind::ComponentList:
         return "list of component references";
+    case FieldKind::Event:
+        return "event";
+    case FieldKind::FloatEvent:
+        return "value event";
+    case FieldKind::Asset:
+        return "asset";
+    case FieldKind::AssetList:
+        return "list of assets";
     }
     return "value";
 }

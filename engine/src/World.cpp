@@ -1,5 +1,6 @@
 #include "rl/World.h"
 
+#include "rl/Facilities.h"
 #include "rl/Log.h"
 #include "rl/Reflection.h"
 
@@ -18,7 +19,8 @@ struct World::RoutineRecord {
     RoutineId id = 0;
     Component* owner = nullptr;
     Routine::Handle handle{};
-    RoutineWait wait;
+    RoutineWait::Kind kind = RoutineWait::Kind::None; // copied from the promise at each wait
+    RoutineId other = 0;
     double deadline = 0;
     std::int64_t readyFrame = 0;
     bool running = false;
@@ -66,6 +68,8 @@ World::World(WorldOptions options) : options_(std::move(options)) {
     time_.fixedDeltaTime = options_.fixedDeltaTime;
     active_ = std::make_unique<Scene>("", -1);
     active_->loaded_ = true;
+    facilities_ = std::make_unique<Facilities>();
+    addSystem(&facilities_->frameSystem());
 }
 
 World::~World() {
@@ -919,20 +923,22 @@ void World::settleRoutine(RoutineRecord& r) {
         routinesDirty_ = true;
         return;
     }
-    r.wait = std::move(promise.wait);
-    promise.wait = {};
+    const RoutineWait& wait = promise.wait;
+    r.kind = wait.kind;
+    r.other = wait.other;
     r.fixedStepSeen = false;
     const std::int64_t frame = time_.frameCount;
-    switch (r.wait.kind) {
+    switch (r.kind) {
     case RoutineWait::Kind::EndOfFrame:
         r.readyFrame = inEndOfFrame_ ? frame + 1 : frame;
+        endOfFrameWaiters_ = true;
         break;
     case RoutineWait::Kind::Seconds:
-        r.deadline = time_.time + r.wait.seconds;
+        r.deadline = time_.time + wait.seconds;
         r.readyFrame = frame + 1;
         break;
     case RoutineWait::Kind::RealSeconds:
-        r.deadline = time_.unscaledTime + r.wait.seconds;
+        r.deadline = time_.unscaledTime + wait.seconds;
         r.readyFrame = frame + 1;
         break;
     default:
@@ -977,6 +983,12 @@ bool World::routineRunning(RoutineHandle handle) const { return routineIndex_.co
 std::size_t World::routineCount() const { return routineIndex_.size(); }
 
 void World::routinePass(bool endOfFrame) {
+    if (endOfFrame) {
+        if (!endOfFrameWaiters_) {
+            return; // the common case: nobody waits for the end of the frame
+        }
+        endOfFrameWaiters_ = false;
+    }
     inEndOfFrame_ = endOfFrame;
     const std::int64_t frame = time_.frameCount;
     for (std::size_t i = 0; i < routines_.size(); ++i) {
@@ -985,7 +997,7 @@ void World::routinePass(bool endOfFrame) {
             continue;
         }
         bool ready = false;
-        switch (r->wait.kind) {
+        switch (r->kind) {
         case RoutineWait::Kind::EndOfFrame:
             ready = endOfFrame;
             break;
@@ -1005,7 +1017,8 @@ void World::routinePass(bool endOfFrame) {
         case RoutineWait::Kind::Until:
             if (!endOfFrame) {
                 try {
-                    ready = !r->wait.condition || r->wait.condition();
+                    const auto& condition = r->handle.promise().wait.condition;
+                    ready = !condition || condition();
                 } catch (...) {
                     reportComponentError(*r->owner, "routine's wait condition", std::current_exception());
                     stopRoutine({r->id});
@@ -1014,10 +1027,13 @@ void World::routinePass(bool endOfFrame) {
             }
             break;
         case RoutineWait::Kind::Async:
-            ready = !endOfFrame && (!r->wait.op || r->wait.op->isDone());
+            if (!endOfFrame) {
+                const auto& op = r->handle.promise().wait.op;
+                ready = !op || op->isDone();
+            }
             break;
         case RoutineWait::Kind::Routine:
-            ready = !endOfFrame && routineIndex_.count(r->wait.other) == 0;
+            ready = !endOfFrame && routineIndex_.count(r->other) == 0;
             break;
         }
         if (ready) {
@@ -1189,7 +1205,7 @@ void World::fixedPass() {
         }
         for (std::size_t i = 0; i < routines_.size(); ++i) {
             RoutineRecord* r = routines_[i].get();
-            if (!r->finished && !r->running && r->wait.kind == RoutineWait::Kind::FixedUpdate &&
+            if (!r->finished && !r->running && r->kind == RoutineWait::Kind::FixedUpdate &&
                 r->readyFrame <= time_.frameCount) {
                 resumeRoutine(*r);
             }
@@ -1285,10 +1301,10 @@ void World::frame() {
     applyPendingSceneSwitch();
     mainThread_.drain();
     startPass();
-    fixedPass();
     for (WorldSystem* s : systems_) {
         s->beginFrame(*this);
     }
+    fixedPass();
     dispatch(updateList_, kCallUpdate, &Component::Update);
     routinePass(false);
     invokePass();

@@ -271,9 +271,10 @@ TEST_F(InvokeFixture, GoesOnWhileTheObjectIsInactiveAndEndsWithIt) {
     t->gameObject()->SetActive(false);
     world.runFrames(60); // due at frames 2, 31 and 61
     EXPECT_EQ(t->at.size(), 3u);
+    rl::Ref<Ticker> ref(t);
     world.destroy(t->gameObject());
-    world.frame();
-    EXPECT_FALSE(t->IsInvoking());
+    world.runFrames(60); // the calls went with the component: nothing runs on freed memory
+    EXPECT_FALSE(ref);
 }
 
 TEST_F(InvokeFixture, AnUnknownOperationIsRefusedWithAWarning) {

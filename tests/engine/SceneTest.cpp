@@ -186,3 +186,19 @@ TEST(World, TimeScaleLastWriteWinsAndSmoothFollows) {
 }
 
 } // namespace
+
+namespace {
+struct Wallet {
+    int cash = 0;
+};
+TEST(World, ServicesAreFoundByTypeAndBelongToOneWorld) {
+    Wallet wallet;
+    rl::World a;
+    rl::World b;
+    a.provide(&wallet);
+    EXPECT_EQ(a.service<Wallet>(), &wallet);
+    EXPECT_EQ(b.service<Wallet>(), nullptr);
+    a.provide<Wallet>(nullptr);
+    EXPECT_EQ(a.service<Wallet>(), nullptr);
+}
+} // namespace

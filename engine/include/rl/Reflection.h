@@ -17,6 +17,9 @@
 namespace rl {
 
 class GameObject;
+class Event;
+class FloatEvent;
+class Asset;
 
 // The one argument a bound control or a delayed call can pass to an operation.
 using OpArg = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>>;
@@ -48,6 +51,10 @@ enum class FieldKind {
     Vec3List,
     ObjectList,
     ComponentList,
+    Event,      // rl::Event: the calls a control makes (a button's click)
+    FloatEvent, // rl::FloatEvent: the same with a float value (a slider's change)
+    Asset,      // std::shared_ptr<T> of an asset class T (a clip, a material): scene data gives its resource path
+    AssetList,  // std::vector of those
 };
 std::string_view toString(FieldKind kind);
 
@@ -67,6 +74,10 @@ struct FieldInfo {
     std::function<Component*(const void* field, std::size_t i)> componentAt; // Component(List): read back
     std::function<std::size_t(const void* field)> componentCount;
     std::string componentClass;                               // the class a Component field refers to
+    // Asset/AssetList: the asset class ("AudioClip", "Material"); store one asset (Asset) or append it
+    // (AssetList, emptied with clearList). False, and nothing stored, when the asset is of another class.
+    std::string assetClass;
+    std::function<bool(void* field, const std::shared_ptr<Asset>& asset)> setAsset;
 };
 
 class ClassInfo {
@@ -154,6 +165,14 @@ template <>
 struct FieldKindOf<std::vector<Ref<GameObject>>> {
     static constexpr FieldKind value = FieldKind::ObjectList;
 };
+template <>
+struct FieldKindOf<Event> {
+    static constexpr FieldKind value = FieldKind::Event;
+};
+template <>
+struct FieldKindOf<FloatEvent> {
+    static constexpr FieldKind value = FieldKind::FloatEvent;
+};
 
 template <class T>
 struct IsRef : std::false_type {};
@@ -165,6 +184,21 @@ template <class T>
 struct IsRefList : std::false_type {};
 template <class T>
 struct IsRefList<std::vector<Ref<T>>> : std::true_type {
+    using Target = T;
+};
+// Asset classes name themselves with `static constexpr const char* kAssetClass`.
+template <class T>
+struct IsAssetPtr : std::false_type {};
+template <class T>
+    requires requires { T::kAssetClass; }
+struct IsAssetPtr<std::shared_ptr<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsAssetList : std::false_type {};
+template <class T>
+    requires requires { T::kAssetClass; }
+struct IsAssetList<std::vector<std::shared_ptr<T>>> : std::true_type {
     using Target = T;
 };
 } // namespace detail
@@ -213,6 +247,31 @@ public:
                 return (*static_cast<const F*>(p))[i].get();
             };
             f.componentCount = [](const void* p) { return static_cast<const F*>(p)->size(); };
+        } else if constexpr (detail::IsAssetPtr<F>::value) {
+            using Target = typename detail::IsAssetPtr<F>::Target;
+            f.kind = FieldKind::Asset;
+            f.assetClass = Target::kAssetClass;
+            f.setAsset = [](void* p, const std::shared_ptr<Asset>& a) {
+                auto typed = std::dynamic_pointer_cast<Target>(a);
+                if (a && !typed) {
+                    return false;
+                }
+                *static_cast<F*>(p) = std::move(typed);
+                return true;
+            };
+        } else if constexpr (detail::IsAssetList<F>::value) {
+            using Target = typename detail::IsAssetList<F>::Target;
+            f.kind = FieldKind::AssetList;
+            f.assetClass = Target::kAssetClass;
+            f.setAsset = [](void* p, const std::shared_ptr<Asset>& a) {
+                auto typed = std::dynamic_pointer_cast<Target>(a);
+                if (!typed) {
+                    return false;
+                }
+                static_cast<F*>(p)->push_back(std::move(typed));
+                return true;
+            };
+            f.clearList = [](void* p) { static_cast<F*>(p)->clear(); };
         } else {
             f.kind = detail::FieldKindOf<F>::value;
         }

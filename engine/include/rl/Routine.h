@@ -79,40 +79,63 @@ private:
 };
 
 namespace detail {
-struct WaitAwaiter {
-    RoutineWait wait;
+// Waits that are only a kind and a number: they write into the suspended routine's promise and
+// nothing else, which keeps the common "wait a frame" cheap.
+struct SimpleWait {
+    RoutineWait::Kind kind;
+    double seconds = 0;
+    RoutineId other = 0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) noexcept { h.promise().wait = std::move(wait); }
+    void await_suspend(Routine::Handle h) const noexcept {
+        RoutineWait& w = h.promise().wait;
+        w.kind = kind;
+        w.seconds = seconds;
+        w.other = other;
+    }
+    void await_resume() const noexcept {}
+};
+struct ConditionWait {
+    std::function<bool()> condition;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept {
+        RoutineWait& w = h.promise().wait;
+        w.kind = RoutineWait::Kind::Until;
+        w.condition = std::move(condition);
+    }
+    void await_resume() const noexcept {}
+};
+struct AsyncWait {
+    std::shared_ptr<AsyncOperation> op;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept {
+        RoutineWait& w = h.promise().wait;
+        w.kind = RoutineWait::Kind::Async;
+        w.op = std::move(op);
+    }
     void await_resume() const noexcept {}
 };
 } // namespace detail
 
 // Resume on the next frame, after the per-frame calls.
-inline detail::WaitAwaiter NextFrame() { return {{RoutineWait::Kind::NextFrame, 0, {}, {}, 0}}; }
+inline detail::SimpleWait NextFrame() { return {RoutineWait::Kind::NextFrame}; }
 // Resume at the end of this frame, after everything else of it.
-inline detail::WaitAwaiter EndOfFrame() { return {{RoutineWait::Kind::EndOfFrame, 0, {}, {}, 0}}; }
+inline detail::SimpleWait EndOfFrame() { return {RoutineWait::Kind::EndOfFrame}; }
 // Resume after the next physics step.
-inline detail::WaitAwaiter WaitForFixedUpdate() { return {{RoutineWait::Kind::FixedUpdate, 0, {}, {}, 0}}; }
+inline detail::SimpleWait WaitForFixedUpdate() { return {RoutineWait::Kind::FixedUpdate}; }
 // Resume once this many seconds of scaled game time have passed (stands still at time scale 0).
-inline detail::WaitAwaiter WaitForSeconds(double seconds) {
-    return {{RoutineWait::Kind::Seconds, seconds, {}, {}, 0}};
-}
+inline detail::SimpleWait WaitForSeconds(double seconds) { return {RoutineWait::Kind::Seconds, seconds}; }
 // Resume once this many seconds of real time have passed, whatever the time scale.
-inline detail::WaitAwaiter WaitForSecondsRealtime(double seconds) {
-    return {{RoutineWait::Kind::RealSeconds, seconds, {}, {}, 0}};
+inline detail::SimpleWait WaitForSecondsRealtime(double seconds) {
+    return {RoutineWait::Kind::RealSeconds, seconds};
 }
 // Resume on the first frame the condition holds; it is tested once a frame.
-inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
-    return {{RoutineWait::Kind::Until, 0, std::move(condition), {}, 0}};
-}
-inline detail::WaitAwaiter WaitWhile(std::function<bool()> condition) {
-    return {{RoutineWait::Kind::Until, 0, [c = std::move(condition)] { return !c(); }, {}, 0}};
+inline detail::ConditionWait WaitUntil(std::function<bool()> condition) { return {std::move(condition)}; }
+inline detail::ConditionWait WaitWhile(std::function<bool()> condition) {
+    return {[c = std::move(condition)] { return !c(); }};
 }
 // Resume once the operation is done.
-inline detail::WaitAwaiter WaitFor(std::shared_ptr<AsyncOperation> op) {
-    return {{RoutineWait::Kind::Async, 0, {}, std::move(op), 0}};
-}
-// Resume once another routine has ended (at once, on the next check, if it never started).
-inline detail::WaitAwaiter WaitFor(RoutineHandle other) { return {{RoutineWait::Kind::Routine, 0, {}, {}, other.id}}; }
+inline detail::AsyncWait WaitFor(std::shared_ptr<AsyncOperation> op) { return {std::move(op)}; }
+// Resume once another routine has ended (on the next check, if it never started).
+inline detail::SimpleWait WaitFor(RoutineHandle other) { return {RoutineWait::Kind::Routine, 0, other.id}; }
 
 } // namespace rl

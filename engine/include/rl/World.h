@@ -15,12 +15,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 namespace rl {
 
 class World;
+class Facilities;
 
 // Logs what a component's call threw, naming the component's class and object.
 void reportComponentError(const Component& component, const char* what, std::exception_ptr error);
@@ -59,8 +61,8 @@ struct WorldOptions {
 //   1. time advances; a scene switch asked for earlier happens
 //   2. work posted to the main thread runs
 //   3. Start of components that are due
-//   4. physics steps: FixedUpdate, then the physics systems (contacts reach components there)
-//   5. systems' beginFrame work (input), then Update
+//   4. systems' beginFrame work (input), so that physics steps and Update see this frame's input
+//   5. physics steps: FixedUpdate, then the physics systems (contacts reach components there); Update
 //   6. routines that are due resume; delayed calls that are due run
 //   7. asynchronous loads advance; systems' update; LateUpdate
 //   8. systems' endFrame, then routines waiting for the end of the frame
@@ -136,6 +138,23 @@ public:
 
     void addSystem(WorldSystem* system);
     void removeSystem(WorldSystem* system);
+
+    // The engine's facilities of this world: audio, input, screen, application, device, quality and
+    // render settings, resources, the pointer (rl/Facilities.h).
+    Facilities& facilities() { return *facilities_; }
+    const Facilities& facilities() const { return *facilities_; }
+
+    // Services the front end plugs in for the game to use (the save store, the ads network, ...),
+    // one per type. The world does not own them; whoever provides one keeps it alive.
+    template <class T>
+    void provide(T* service) {
+        services_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* service() const {
+        const auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
 
     // Component life, for the runtime's own use and for components.
     RoutineHandle startRoutine(Component& owner, Routine routine);
@@ -232,12 +251,15 @@ private:
     std::vector<Component*> componentDestroyQueue_;
     std::vector<const GameObject*> changing_; // objects whose active state is being changed right now
     std::vector<WorldSystem*> systems_;
+    std::unordered_map<std::type_index, void*> services_;
     double fixedAccumulator_ = 0;
     double pendingReal_ = 0; // real time that passed while the application was in the background
     bool inEndOfFrame_ = false;
+    bool endOfFrameWaiters_ = false; // some routine waits for the end of a frame
     bool paused_ = false;
     bool inFrame_ = false;
     bool tearingDown_ = false;
+    std::unique_ptr<Facilities> facilities_;
 };
 
 template <class T>

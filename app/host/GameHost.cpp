@@ -1,0 +1,88 @@
+#include "host/GameHost.h"
+
+#include "GameClasses.h"
+#include "backends/store/SqliteSettingsStore.h"
+#include "rl/EngineClasses.h"
+#include "rl/Log.h"
+#include "rl/scenedata/SceneIndex.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace app {
+
+struct GameHost::Platform {};
+
+GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    store_ = std::make_unique<backends::SqliteSettingsStore>(options_.dataDir / "saves.db");
+    if (auto* sqlite = dynamic_cast<backends::SqliteSettingsStore*>(store_.get());
+        sqlite && sqlite->recoveredFromDamage()) {
+        rl::logWarning("Your saved progress could not be read and starts again; the old save file was kept as " +
+                       sqlite->damagedFileMovedTo().string());
+    }
+}
+
+GameHost::~GameHost() {
+    // The world goes first: its components may still use the store while they end.
+    world_.reset();
+    platform_.reset();
+}
+
+rl::World& GameHost::createWorld() {
+    if (world_) {
+        return *world_;
+    }
+    rl::registerEngineClasses();
+    game::registerGameClasses();
+    rl::WorldOptions wo;
+    wo.seed = options_.seed;
+    if (options_.realClock) {
+        wo.clock = std::make_unique<rl::RealClock>();
+    } else {
+        wo.clock = std::make_unique<rl::VirtualClock>(options_.frameSeconds);
+    }
+    world_ = std::make_unique<rl::World>(std::move(wo));
+    platform_ = std::make_unique<Platform>();
+    world_->provide<game::SettingsStore>(store_.get());
+    rl::registerScenesFromIndex(*world_, options_.contentDir);
+    return *world_;
+}
+
+bool GameHost::startFirstScene() {
+    rl::World& w = createWorld();
+    const rl::SceneDefinition* first = w.sceneDefinition(0);
+    if (!first) {
+        rl::logError("the content folder " + options_.contentDir.string() + " has no scene with build index 0");
+        return false;
+    }
+    return w.switchSceneNow(first->name);
+}
+
+bool GameHost::startScene(const std::string& name) { return createWorld().switchSceneNow(name); }
+
+std::filesystem::path findContentDir(const std::filesystem::path& given, const char* argv0) {
+    namespace fs = std::filesystem;
+    if (!given.empty()) {
+        return given;
+    }
+    if (const char* env = std::getenv("ROUTELINE_CONTENT"); env && *env) {
+        return env;
+    }
+#ifdef ROUTELINE_SOURCE_CONTENT
+    if (fs::is_directory(ROUTELINE_SOURCE_CONTENT)) {
+        return ROUTELINE_SOURCE_CONTENT;
+    }
+#endif
+    std::error_code ec;
+    if (argv0) {
+        const fs::path exe = fs::canonical("/proc/self/exe", ec);
+        if (!ec && fs::is_directory(exe.parent_path() / "content")) {
+            return exe.parent_path() / "content";
+        }
+    }
+    return "content";
+}
+
+} // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "game/platform/SettingsStore.h"
+#include "rl/World.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace app {
+
+struct HostOptions {
+    std::filesystem::path dataDir;    // where the save database lives (resolved by the caller)
+    std::filesystem::path contentDir; // scenes, levels and prefabs
+    std::uint64_t seed = 1;
+    double frameSeconds = 1.0 / 60.0; // headless frame time
+    bool realClock = false;           // the desktop runs on the real clock
+};
+
+// Puts the game together: the save store, the world with every class and scene registered, and the
+// platform's systems and services. The store opens first, so that saved keys can be written before
+// the game starts.
+class GameHost {
+public:
+    explicit GameHost(HostOptions options);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    game::SettingsStore& store() { return *store_; }
+    const HostOptions& options() const { return options_; }
+
+    // Makes the world (seed and frame time are read now). Safe to call once.
+    rl::World& createWorld();
+    rl::World* world() { return world_.get(); }
+
+    // Loads the first scene (build index 0) or a named one, at once. False when it can't be built.
+    bool startFirstScene();
+    bool startScene(const std::string& name);
+
+    void setSeed(std::uint64_t seed) { options_.seed = seed; }
+    void setFrameSeconds(double seconds) { options_.frameSeconds = seconds; }
+
+private:
+    struct Platform;
+    HostOptions options_;
+    std::unique_ptr<game::SettingsStore> store_;
+    std::unique_ptr<rl::World> world_;
+    std::unique_ptr<Platform> platform_;
+};
+
+// The content folder: the given one, else $ROUTELINE_CONTENT, else the source tree's content/ (for
+// builds run from the tree), else content/ beside the executable.
+std::filesystem::path findContentDir(const std::filesystem::path& given, const char* argv0);
+
+} // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "scenario/ScenarioScript.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+
+namespace app {
+
+class GameHost;
+
+struct RunnerOptions {
+    std::filesystem::path dataDir;    // the save folder of the run
+    std::filesystem::path contentDir; // scenes and levels
+    std::ostream* out = nullptr;      // the log as it goes, and the verdict
+};
+
+// Plays a scenario headless against the real game. Exit codes: 0 every expectation held, 1 one failed
+// (or a step could not be done: a control that isn't there to tap), 2 the script or an input is wrong.
+class ScenarioRunner {
+public:
+    explicit ScenarioRunner(RunnerOptions options);
+    ~ScenarioRunner();
+
+    int run(const ScenarioScript& script);
+
+private:
+    struct State;
+    RunnerOptions options_;
+    std::unique_ptr<State> state_;
+};
+
+// Reads and plays a scenario file; prints script errors as "file:line: message".
+int runScenarioFile(const std::filesystem::path& file, const RunnerOptions& options);
+
+} // namespace app

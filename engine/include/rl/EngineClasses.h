@@ -1,0 +1,10 @@
+#pragma once
+
+namespace rl {
+
+// Registers the engine's own component classes under their scene-data names, with their editable
+// fields: "Button", "Image", "Text", "Slider", "Canvas", "PointerTrigger", "AudioSource", "Animator",
+// "ActivationAnimation", "Camera", "Bloom", "Light", "LineRenderer". Safe to call more than once.
+void registerEngineClasses();
+
+} // namespace rl

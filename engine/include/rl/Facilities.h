@@ -1,0 +1,51 @@
+#pragma once
+
+#include "rl/World.h"
+#include "rl/audio/Audio.h"
+#include "rl/device/Application.h"
+#include "rl/device/Device.h"
+#include "rl/device/Screen.h"
+#include "rl/input/Cursor.h"
+#include "rl/input/Input.h"
+#include "rl/render/QualitySettings.h"
+#include "rl/render/RenderSettings.h"
+#include "rl/resources/Resources.h"
+#include "rl/ui/Pointer.h"
+
+namespace rl {
+
+// The world-wide state of the engine's facilities, one set per world (World::facilities()), so that
+// worlds side by side in one process share nothing. Headless, this is all there is: every part keeps
+// what was asked of it for tests and scenarios to read. The desktop's backends read it and feed it
+// (a mixer reads audio, the renderer reads screen, quality, render settings and cameras, the event
+// loop feeds input).
+class Facilities {
+public:
+    Facilities() = default;
+    Facilities(const Facilities&) = delete;
+    Facilities& operator=(const Facilities&) = delete;
+
+    Audio audio; // the global audio pause, the master volume, the sources that play
+    Input input;
+    Cursor cursor;
+    Screen screen;
+    Application application;
+    Device device;
+    QualitySettings quality;
+    RenderSettings render;
+    Resources resources;
+    ui::PointerState pointer;
+
+    // The frame work: takes fed input in and moves playing sounds on, in the systems' beginFrame. The
+    // world adds it when it is made.
+    WorldSystem& frameSystem() { return frameSystem_; }
+
+private:
+    class FrameSystem final : public WorldSystem {
+    public:
+        void beginFrame(World& world) override;
+    };
+    FrameSystem frameSystem_;
+};
+
+} // namespace rl

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "rl/Math.h"
+#include "rl/input/KeyCode.h"
+#include "rl/input/Touch.h"
+#include "rl/input/Vec2.h"
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rl {
+
+// What the player does with the keys, the mouse, the fingers and the device's tilt, as game code reads
+// it during a frame. Whoever produces input (the scenario runner, the desktop's event loop) feeds it
+// through the setters between frames; once a frame, before Update, the world takes the fed state in,
+// so "down this frame" is true for exactly one frame after a press, even one released before the
+// frame came.
+//
+// Axes: "Horizontal" (right/left arrows, D/A) and "Vertical" (up/down arrows, W/S) move towards the
+// keys' -1, 0 or 1 at 3 units a second and jump back to 0 when the direction reverses (GetAxisRaw
+// gives the keys' value at once); "Mouse X" and "Mouse Y" are the mouse's movement this frame in
+// pixels times 0.1. setAxis adds a value (a stick) on top. Positions are in pixels from the
+// bottom-left corner.
+class Input {
+public:
+    // Reading
+    float GetAxis(std::string_view axis) const;
+    float GetAxisRaw(std::string_view axis) const;
+    bool GetKey(KeyCode key) const { return keys_[index(key)].held; }
+    bool GetKeyDown(KeyCode key) const { return keys_[index(key)].down; }
+    bool GetKeyUp(KeyCode key) const { return keys_[index(key)].up; }
+    // Button 0 is the primary pointer: while simulateMouseWithTouches is set, a finger counts as it.
+    bool GetMouseButton(int button) const;
+    bool GetMouseButtonDown(int button) const;
+    bool GetMouseButtonUp(int button) const;
+    Vec2 mousePosition() const { return mouse_; }
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    // The touch at an index of this frame's touches (a default touch for an index out of range).
+    Touch GetTouch(int index) const;
+    const std::vector<Touch>& touches() const { return touches_; }
+    // The device's tilt, in units of gravity.
+    Vec3 acceleration() const { return acceleration_; }
+    bool simulateMouseWithTouches = true;
+
+    // Feeding
+    void setKey(KeyCode key, bool down) { keys_[index(key)].set(down); }
+    void setMouseButton(int button, bool down);
+    void setMousePosition(Vec2 position) { mouseFed_ = position; }
+    void moveMouse(Vec2 delta) { mouseFed_ = mouseFed_ + delta; }
+    // A value added to an axis (clamped to [-1, 1] with the keys) until it is set again. False, with a
+    // warning, for an axis that doesn't exist.
+    bool setAxis(std::string_view axis, float value);
+    void beginTouch(int fingerId, Vec2 position);
+    void moveTouch(int fingerId, Vec2 position);
+    void endTouch(int fingerId);
+    void setAcceleration(Vec3 acceleration) { acceleration_ = acceleration; }
+
+    // Once a frame: takes the fed state in. `seconds` is the frame's real time (the axes' smoothing).
+    void beginFrame(float seconds);
+
+private:
+    struct Button {
+        bool fed = false, pressed = false, released = false; // as fed since the last frame
+        bool held = false, down = false, up = false;         // this frame
+        void set(bool v);
+        void latch();
+    };
+    struct Finger {
+        int id = 0;
+        Vec2 position;
+        Vec2 reported;      // where the last frame saw it
+        bool fresh = true;  // not yet seen by a frame
+        bool ended = false; // lifted, to be reported
+        bool gone = false;  // its end was reported
+    };
+    enum class AxisId { Horizontal, Vertical, MouseX, MouseY, Unknown };
+
+    static std::size_t index(KeyCode key) { return static_cast<std::size_t>(key); }
+    AxisId axisId(std::string_view axis) const;
+    float keyAxis(AxisId axis) const;
+    float stick(AxisId axis) const;
+
+    std::array<Button, kKeyCount> keys_{};
+    std::array<Button, 3> mouseButtons_{};
+    Vec2 mouseFed_, mouse_, mouseDelta_;
+    std::vector<Finger> fingers_;
+    std::vector<Touch> touches_;
+    bool touchHeld_ = false, touchDown_ = false, touchUp_ = false;
+    float smoothed_[2] = {0, 0};
+    std::map<AxisId, float> sticks_;
+    Vec3 acceleration_{0, 0, -1}; // lying flat
+    mutable std::set<std::string, std::less<>> warned_;
+};
+
+} // namespace rl

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "rl/Component.h"
+#include "rl/Math.h"
+
+#include <string>
+
+namespace rl {
+template <class T> class ClassBuilder;
+}
+
+namespace rl::ui {
+
+// A picture on the screen: a sprite (by name), tinted, of which a fill amount in [0, 1] shows (a
+// loading bar, a fuel gauge).
+class Image final : public Component {
+public:
+    std::string sprite;
+    Color color = Color::white();
+
+    // Always in [0, 1]: a value outside is clamped, a non-number reads as 0.
+    float fillAmount() const { return clampFill(fillAmount_); }
+    void setFillAmount(float amount) { fillAmount_ = clampFill(amount); }
+
+    static void describe(ClassBuilder<Image>& c);
+
+private:
+    static float clampFill(float v) { return v >= 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
+    float fillAmount_ = 1.0f;
+};
+
+} // namespace rl::ui

@@ -1,0 +1,36 @@
+#include "rl/EngineClasses.h"
+
+#include "rl/Reflection.h"
+#include "rl/anim/ActivationAnimation.h"
+#include "rl/anim/Animator.h"
+#include "rl/audio/AudioSource.h"
+#include "rl/render/Bloom.h"
+#include "rl/render/Camera.h"
+#include "rl/render/Light.h"
+#include "rl/render/LineRenderer.h"
+#include "rl/ui/Button.h"
+#include "rl/ui/Canvas.h"
+#include "rl/ui/Image.h"
+#include "rl/ui/PointerTrigger.h"
+#include "rl/ui/Slider.h"
+#include "rl/ui/Text.h"
+
+namespace rl {
+
+void registerEngineClasses() {
+    registerClass<ui::Button>("Button");
+    registerClass<ui::Image>("Image");
+    registerClass<ui::Text>("Text");
+    registerClass<ui::Slider>("Slider");
+    registerClass<ui::Canvas>("Canvas");
+    registerClass<ui::PointerTrigger>("PointerTrigger");
+    registerClass<AudioSource>("AudioSource");
+    registerClass<Animator>("Animator");
+    registerClass<ActivationAnimation>("ActivationAnimation");
+    registerClass<Camera>("Camera");
+    registerClass<Bloom>("Bloom");
+    registerClass<Light>("Light");
+    registerClass<LineRenderer>("LineRenderer");
+}
+
+} // namespace rl

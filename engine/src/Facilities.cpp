@@ -1,0 +1,11 @@
+#include "rl/Facilities.h"
+
+namespace rl {
+
+void Facilities::FrameSystem::beginFrame(World& world) {
+    Facilities& f = world.facilities();
+    f.input.beginFrame(world.time().unscaledDeltaTime);
+    f.audio.advance(world.time());
+}
+
+} // namespace rl

@@ -1,0 +1,227 @@
+#include "rl/input/Input.h"
+
+#include "../Printable.h"
+#include "rl/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rl {
+
+namespace {
+
+constexpr float kKeySensitivity = 3.0f; // units a second towards the keys' value
+constexpr float kKeyGravity = 3.0f;     // units a second back to 0
+constexpr float kMouseSensitivity = 0.1f;
+
+float moveTowards(float from, float to, float step) {
+    if (std::abs(to - from) <= step) {
+        return to;
+    }
+    return from + (to > from ? step : -step);
+}
+
+} // namespace
+
+void Input::Button::set(bool v) {
+    if (v && !fed) {
+        pressed = true;
+    }
+    if (!v && fed) {
+        released = true;
+    }
+    fed = v;
+}
+
+void Input::Button::latch() {
+    held = fed;
+    down = pressed;
+    up = released;
+    pressed = released = false;
+}
+
+Input::AxisId Input::axisId(std::string_view axis) const {
+    if (axis == "Horizontal") {
+        return AxisId::Horizontal;
+    }
+    if (axis == "Vertical") {
+        return AxisId::Vertical;
+    }
+    if (axis == "Mouse X") {
+        return AxisId::MouseX;
+    }
+    if (axis == "Mouse Y") {
+        return AxisId::MouseY;
+    }
+    if (warned_.find(axis) == warned_.end()) {
+        warned_.emplace(axis);
+        logWarning("Input: there is no axis named " + detail::printable(axis));
+    }
+    return AxisId::Unknown;
+}
+
+float Input::keyAxis(AxisId axis) const {
+    const auto held = [this](KeyCode a, KeyCode b) { return GetKey(a) || GetKey(b); };
+    switch (axis) {
+    case AxisId::Horizontal:
+        return (held(KeyCode::RightArrow, KeyCode::D) ? 1.0f : 0.0f) -
+               (held(KeyCode::LeftArrow, KeyCode::A) ? 1.0f : 0.0f);
+    case AxisId::Vertical:
+        return (held(KeyCode::UpArrow, KeyCode::W) ? 1.0f : 0.0f) -
+               (held(KeyCode::DownArrow, KeyCode::S) ? 1.0f : 0.0f);
+    case AxisId::MouseX:
+        return mouseDelta_.x * kMouseSensitivity;
+    case AxisId::MouseY:
+        return mouseDelta_.y * kMouseSensitivity;
+    case AxisId::Unknown:
+        break;
+    }
+    return 0.0f;
+}
+
+float Input::stick(AxisId axis) const {
+    const auto it = sticks_.find(axis);
+    return it == sticks_.end() ? 0.0f : it->second;
+}
+
+float Input::GetAxisRaw(std::string_view name) const {
+    const AxisId axis = axisId(name);
+    const float v = keyAxis(axis) + stick(axis);
+    return axis == AxisId::MouseX || axis == AxisId::MouseY ? v : std::clamp(v, -1.0f, 1.0f);
+}
+
+float Input::GetAxis(std::string_view name) const {
+    const AxisId axis = axisId(name);
+    if (axis == AxisId::Horizontal || axis == AxisId::Vertical) {
+        return std::clamp(smoothed_[static_cast<int>(axis)] + stick(axis), -1.0f, 1.0f);
+    }
+    return keyAxis(axis) + stick(axis);
+}
+
+bool Input::setAxis(std::string_view name, float value) {
+    const AxisId axis = axisId(name);
+    if (axis == AxisId::Unknown) {
+        return false;
+    }
+    sticks_[axis] = std::isfinite(value) ? value : 0.0f;
+    return true;
+}
+
+void Input::setMouseButton(int button, bool down) {
+    if (button >= 0 && button < static_cast<int>(mouseButtons_.size())) {
+        mouseButtons_[static_cast<std::size_t>(button)].set(down);
+    }
+}
+
+bool Input::GetMouseButton(int button) const {
+    if (button < 0 || button >= static_cast<int>(mouseButtons_.size())) {
+        return false;
+    }
+    return mouseButtons_[static_cast<std::size_t>(button)].held ||
+           (button == 0 && simulateMouseWithTouches && touchHeld_);
+}
+
+bool Input::GetMouseButtonDown(int button) const {
+    if (button < 0 || button >= static_cast<int>(mouseButtons_.size())) {
+        return false;
+    }
+    return mouseButtons_[static_cast<std::size_t>(button)].down ||
+           (button == 0 && simulateMouseWithTouches && touchDown_);
+}
+
+bool Input::GetMouseButtonUp(int button) const {
+    if (button < 0 || button >= static_cast<int>(mouseButtons_.size())) {
+        return false;
+    }
+    return mouseButtons_[static_cast<std::size_t>(button)].up ||
+           (button == 0 && simulateMouseWithTouches && touchUp_);
+}
+
+Touch Input::GetTouch(int index) const {
+    if (index < 0 || index >= touchCount()) {
+        return {};
+    }
+    return touches_[static_cast<std::size_t>(index)];
+}
+
+void Input::beginTouch(int fingerId, Vec2 position) {
+    for (Finger& f : fingers_) {
+        if (f.id == fingerId && !f.ended) {
+            f.position = position; // already down: a move
+            return;
+        }
+    }
+    fingers_.push_back({fingerId, position, position, true, false, false});
+}
+
+void Input::moveTouch(int fingerId, Vec2 position) {
+    for (Finger& f : fingers_) {
+        if (f.id == fingerId && !f.ended) {
+            f.position = position;
+        }
+    }
+}
+
+void Input::endTouch(int fingerId) {
+    for (Finger& f : fingers_) {
+        if (f.id == fingerId) {
+            f.ended = true;
+        }
+    }
+}
+
+void Input::beginFrame(float seconds) {
+    for (Button& k : keys_) {
+        k.latch();
+    }
+    for (Button& b : mouseButtons_) {
+        b.latch();
+    }
+    mouseDelta_ = mouseFed_ - mouse_;
+    mouse_ = mouseFed_;
+
+    // A finger that came and went between two frames is seen once as begun and, on the next frame, as
+    // ended, so that neither event is lost.
+    touches_.clear();
+    touchHeld_ = touchDown_ = false;
+    bool anyEnded = false;
+    for (Finger& f : fingers_) {
+        Touch t;
+        t.fingerId = f.id;
+        t.position = f.position;
+        if (f.fresh) {
+            t.phase = TouchPhase::Began;
+            f.fresh = false;
+            touchDown_ = true;
+        } else {
+            t.deltaPosition = f.position - f.reported;
+            t.phase = f.ended ? TouchPhase::Ended
+                              : (t.deltaPosition == Vec2{} ? TouchPhase::Stationary : TouchPhase::Moved);
+        }
+        f.reported = f.position;
+        if (t.phase == TouchPhase::Ended) {
+            anyEnded = true;
+            f.gone = true;
+        } else {
+            touchHeld_ = true;
+        }
+        touches_.push_back(t);
+    }
+    std::erase_if(fingers_, [](const Finger& f) { return f.gone; });
+    touchUp_ = anyEnded && !touchHeld_;
+
+    for (int a = 0; a < 2; ++a) {
+        const float target = keyAxis(static_cast<AxisId>(a));
+        float& v = smoothed_[a];
+        if (target != 0.0f) {
+            if (v * target < 0.0f) {
+                v = 0.0f; // reversing snaps through the middle
+            }
+            v = moveTowards(v, target, kKeySensitivity * seconds);
+        } else {
+            v = moveTowards(v, 0.0f, kKeyGravity * seconds);
+        }
+    }
+}
+
+} // namespace rl

@@ -1,0 +1,34 @@
+#include "rl/physics/Collider.h"
+
+#include "rl/GameObject.h"
+#include "rl/physics/PhysicsWorld.h"
+#include "rl/physics/Rigidbody.h"
+
+namespace rl {
+
+void Collider::describe(ClassBuilder<Collider>& c) { c.field("isTrigger", &Collider::isTrigger); }
+
+Rigidbody* Collider::attachedRigidbody() const {
+    for (const GameObject* o = gameObject(); o; o = o->parent()) {
+        for (Rigidbody* body : o->GetComponents<Rigidbody>()) {
+            if (body->isActiveAndEnabled()) {
+                return body;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void Collider::OnEnable() {
+    if (PhysicsWorld* physics = PhysicsWorld::of(world())) {
+        physics->colliderEnabled(*this);
+    }
+}
+
+void Collider::OnDisable() {
+    if (PhysicsWorld* physics = PhysicsWorld::of(world())) {
+        physics->colliderDisabled(*this);
+    }
+}
+
+} // namespace rl

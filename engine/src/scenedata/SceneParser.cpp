@@ -1,0 +1,434 @@
+#include "SceneParser.h"
+
+#include "FieldParser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+namespace rl::scenedata {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string entryPath(const std::string& parentPath, std::size_t index) {
+    return parentPath + "/[" + std::to_string(index) + "]";
+}
+
+// Reports the keys of a JSON object that are not among the allowed ones.
+bool onlyKeys(const json& v, std::initializer_list<const char*> allowed, const std::string& prefix,
+              const char* what, ErrorList& errors) {
+    bool ok = true;
+    for (const auto& [key, item] : v.items()) {
+        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
+            std::string names;
+            for (const char* a : allowed) {
+                if (std::string_view(a) != "comment") {
+                    names += (names.empty() ? "" : ", ") + std::string(a);
+                }
+            }
+            errors.add(prefix + "unknown key '" + key + "'; " + what + " takes " + names);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool readVec3(const json& v, Vec3& out) {
+    if (!v.is_array() || v.size() != 3) {
+        return false;
+    }
+    float xyz[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!v[i].is_number() ||
+            std::fabs(v[i].get<double>()) > static_cast<double>(std::numeric_limits<float>::max())) {
+            return false;
+        }
+        xyz[i] = static_cast<float>(v[i].get<double>());
+    }
+    out = {xyz[0], xyz[1], xyz[2]};
+    return true;
+}
+
+} // namespace
+
+void SceneParser::attach(Node* node, const Place& at) {
+    if (at.parent) {
+        at.parent->children.push_back(node);
+    } else {
+        at.scope->tops.push_back(node);
+    }
+}
+
+bool SceneParser::load(const std::string& file, const std::string* text, const std::string& from,
+                       const char* what, json& out) {
+    if (std::find(files_.begin(), files_.end(), file) == files_.end()) {
+        files_.push_back(file);
+    }
+    std::string contents;
+    if (!text) {
+        switch (folder_.read(file, contents)) {
+        case ContentFolder::Read::Ok:
+            break;
+        case ContentFolder::Read::Missing:
+            errors_.add(from.empty() ? file + ": file not found" : from + what + " '" + file + "' not found");
+            return false;
+        case ContentFolder::Read::TooLarge:
+            errors_.add(file + ": the file is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                        " MB");
+            return false;
+        case ContentFolder::Read::Unreadable:
+            errors_.add(file + ": the file can't be read");
+            return false;
+        }
+        text = &contents;
+    }
+    std::string error;
+    if (!parseJson(*text, out, error)) {
+        errors_.add(file + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+bool SceneParser::enter(const std::string& written, const std::string& from, const char* kind,
+                        std::string& file) {
+    std::string error;
+    if (!ContentFolder::normalise(written, file, error)) {
+        errors_.add(from + error);
+        return false;
+    }
+    if (std::find(stack_.begin(), stack_.end(), file) != stack_.end()) {
+        std::string chain;
+        for (auto it = std::find(stack_.begin(), stack_.end(), file); it != stack_.end(); ++it) {
+            chain += *it + " -> ";
+        }
+        errors_.add(from + kind + " cycle: " + chain + file);
+        return false;
+    }
+    return true;
+}
+
+void SceneParser::readMain(const std::string& file, const std::string* text, FileKind kind) {
+    json doc;
+    stack_ = {file};
+    Scope* scope = tree_.addScope(kind == FileKind::Scene ? Scope::Kind::Scene : Scope::Kind::Prefab);
+    tree_.main = scope;
+    if (!load(file, text, "", "", doc)) {
+        return;
+    }
+    const char* key = kind == FileKind::Scene ? "objects" : "object";
+    const bool shapeOk = doc.is_object() && doc.contains(key) &&
+                         (kind == FileKind::Scene ? doc[key].is_array() : doc[key].is_object());
+    if (!shapeOk) {
+        errors_.add(file + (kind == FileKind::Scene ? ": a scene or level file holds {\"objects\": [...]}"
+                                                    : ": a prefab file holds {\"object\": {...}}"));
+        return;
+    }
+    onlyKeys(doc, {key, "comment"}, file + ": ", "the top of the file", errors_);
+    const Place top{file, scope, nullptr, ""};
+    if (kind == FileKind::Scene) {
+        readList(doc[key], top);
+    } else if (Node* root = readObject(doc[key], top, 0, true)) {
+        attach(root, top);
+    }
+}
+
+void SceneParser::readList(const json& list, const Place& at) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        readEntry(list[i], at, i);
+    }
+}
+
+void SceneParser::readEntry(const json& entry, const Place& at, std::size_t index) {
+    if (!entry.is_object()) {
+        errors_.add(where(at.file, entryPath(at.parentPath, index)) + "expected an object, got " +
+                    describeJsonType(entry));
+        return;
+    }
+    if (entry.contains("include")) {
+        readInclude(entry, at, index);
+    } else if (entry.contains("prefab")) {
+        if (Node* root = readInstance(entry, at, index)) {
+            attach(root, at);
+        }
+    } else if (Node* node = readObject(entry, at, index, at.parent == nullptr)) {
+        attach(node, at);
+    }
+}
+
+void SceneParser::readInclude(const json& entry, const Place& at, std::size_t index) {
+    const std::string from = where(at.file, at.parentPath.empty() ? "/" : at.parentPath);
+    onlyKeys(entry, {"include", "comment"}, where(at.file, entryPath(at.parentPath, index)), "an include",
+             errors_);
+    if (!entry["include"].is_string()) {
+        errors_.add(from + "\"include\" must be the path of a level file");
+        return;
+    }
+    std::string file;
+    if (!enter(entry["include"].get<std::string>(), from, "include", file)) {
+        return;
+    }
+    json doc;
+    if (!load(file, nullptr, from, "included file", doc)) {
+        return;
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        errors_.add(file + ": a scene or level file holds {\"objects\": [...]}");
+        return;
+    }
+    onlyKeys(doc, {"objects", "comment"}, file + ": ", "the top of the file", errors_);
+    stack_.push_back(file);
+    readList(doc["objects"], Place{file, at.scope, at.parent, at.parentPath});
+    stack_.pop_back();
+}
+
+bool SceneParser::readName(const json& v, const std::string& prefix, std::string& out) {
+    if (!v.is_string() || v.get<std::string>().empty()) {
+        errors_.add(prefix + "\"name\" must be a non-empty string");
+        return false;
+    }
+    out = v.get<std::string>();
+    if (out.find('/') != std::string::npos) {
+        errors_.add(prefix + "name '" + out + "' can't contain '/'");
+        return false;
+    }
+    if (out == "." || out == "..") {
+        errors_.add(prefix + "name '" + out + "' is kept for paths");
+        return false;
+    }
+    return true;
+}
+
+bool SceneParser::readTransform(const json& t, Node& node, const std::string& prefix) {
+    if (!t.is_object()) {
+        errors_.add(prefix + "\"transform\" must be {\"position\", \"rotation\", \"scale\"}, got " +
+                    describeJsonType(t));
+        return false;
+    }
+    bool ok = onlyKeys(t, {"position", "rotation", "scale"}, prefix, "a transform", errors_);
+    for (const auto& [key, target] :
+         {std::pair{"position", &node.position}, std::pair{"rotation", &node.rotation},
+          std::pair{"scale", &node.scale}}) {
+        if (t.contains(key) && !readVec3(t[key], *target)) {
+            errors_.add(prefix + "transform." + key + ": expected [x, y, z], got " +
+                        describeJsonType(t[key]));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+Node* SceneParser::readObject(const json& v, const Place& at, std::size_t index, bool top) {
+    const std::string entry = entryPath(at.parentPath, index);
+    if (!v.is_object()) {
+        errors_.add(where(at.file, entry) + "expected an object, got " + describeJsonType(v));
+        return nullptr;
+    }
+    std::string name;
+    if (!readName(v.contains("name") ? v["name"] : json(), where(at.file, entry), name)) {
+        return nullptr;
+    }
+    Node* node = tree_.addNode();
+    node->name = name;
+    node->innerName = name;
+    node->path = at.parentPath + "/" + name;
+    node->parent = at.parent;
+    node->scope = at.scope;
+    node->top = top;
+    const std::string prefix = where(at.file, node->path);
+    onlyKeys(v, {"name", "tag", "layer", "active", "transform", "components", "children", "comment"}, prefix,
+             "an object", errors_);
+    if (v.contains("tag")) {
+        if (v["tag"].is_string() && !v["tag"].get<std::string>().empty()) {
+            node->tag = v["tag"].get<std::string>();
+        } else {
+            errors_.add(prefix + "\"tag\" must be a non-empty string");
+        }
+    }
+    if (v.contains("layer")) {
+        const json& l = v["layer"];
+        if (l.is_number_integer() && l.get<std::int64_t>() >= 0 && l.get<std::int64_t>() <= 31) {
+            node->layer = l.get<int>();
+        } else {
+            errors_.add(prefix + "\"layer\" must be a whole number from 0 to 31");
+        }
+    }
+    if (v.contains("active")) {
+        if (v["active"].is_boolean()) {
+            node->active = v["active"].get<bool>();
+        } else {
+            errors_.add(prefix + "\"active\" must be true or false");
+        }
+    }
+    if (v.contains("transform")) {
+        readTransform(v["transform"], *node, prefix);
+    }
+    if (v.contains("components")) {
+        readComponents(v["components"], *node, at);
+    }
+    if (v.contains("children")) {
+        if (v["children"].is_array()) {
+            readList(v["children"], Place{at.file, at.scope, node, node->path});
+        } else {
+            errors_.add(prefix + "\"children\" must be a list, got " + describeJsonType(v["children"]));
+        }
+    }
+    return node;
+}
+
+void SceneParser::readComponents(const json& list, Node& node, const Place& at) {
+    const std::string prefix = where(at.file, node.path);
+    if (!list.is_array()) {
+        errors_.add(prefix + "\"components\" must be a list, got " + describeJsonType(list));
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& c = list[i];
+        const std::string entry = prefix + "components[" + std::to_string(i) + "]: ";
+        if (!c.is_object() || !c.contains("class") || !c["class"].is_string()) {
+            errors_.add(entry + "a component is {\"class\": name, \"fields\": {...}}");
+            continue;
+        }
+        const std::string cls = c["class"].get<std::string>();
+        const ClassInfo* info = ClassRegistry::instance().find(cls);
+        if (!info) {
+            errors_.add(prefix + "unknown class '" + cls + "'");
+            continue;
+        }
+        if (!info->create) {
+            errors_.add(prefix + "class " + cls + " can't be made from scene data");
+            continue;
+        }
+        onlyKeys(c, {"class", "enabled", "fields", "comment"}, prefix + cls + ": ", "a component", errors_);
+        ComponentSpec spec;
+        spec.info = info;
+        if (c.contains("enabled")) {
+            if (c["enabled"].is_boolean()) {
+                spec.enabled = c["enabled"].get<bool>();
+            } else {
+                errors_.add(prefix + cls + ": \"enabled\" must be true or false");
+            }
+        }
+        if (c.contains("fields")) {
+            const json& fields = c["fields"];
+            if (!fields.is_object()) {
+                errors_.add(prefix + cls + ": \"fields\" must be an object of field names and values");
+            } else {
+                for (const auto& [key, value] : fields.items()) {
+                    const FieldInfo* f = info->findField(key);
+                    if (!f) {
+                        errors_.add(prefix + cls + " has no field '" + key + "'");
+                        continue;
+                    }
+                    FieldValue fv;
+                    fv.where = prefix + cls + "." + key;
+                    fv.scope = at.scope;
+                    fv.from = &node;
+                    if (parseFieldValue(*f, value, fv, errors_)) {
+                        spec.values.push_back(std::move(fv));
+                    }
+                }
+            }
+        }
+        node.components.push_back(std::move(spec));
+    }
+}
+
+Node* SceneParser::readInstance(const json& entry, const Place& at, std::size_t index) {
+    std::string name;
+    const bool renamed = entry.contains("name");
+    if (renamed && !readName(entry["name"], where(at.file, entryPath(at.parentPath, index)), name)) {
+        return nullptr;
+    }
+    const std::string instancePath = renamed ? at.parentPath + "/" + name : entryPath(at.parentPath, index);
+    const std::string prefix = where(at.file, instancePath);
+    onlyKeys(entry, {"prefab", "name", "active", "transform", "fields", "comment"}, prefix,
+             "a prefab instance", errors_);
+    if (!entry["prefab"].is_string()) {
+        errors_.add(prefix + "\"prefab\" must be the path of a prefab file");
+        return nullptr;
+    }
+    std::string file;
+    if (!enter(entry["prefab"].get<std::string>(), prefix, "prefab", file)) {
+        return nullptr;
+    }
+    json doc;
+    if (!load(file, nullptr, prefix, "prefab", doc)) {
+        return nullptr;
+    }
+    if (!doc.is_object() || !doc.contains("object") || !doc["object"].is_object()) {
+        errors_.add(file + ": a prefab file holds {\"object\": {...}}");
+        return nullptr;
+    }
+    onlyKeys(doc, {"object", "comment"}, file + ": ", "the top of the file", errors_);
+    Scope* scope = tree_.addScope(Scope::Kind::Prefab);
+    stack_.push_back(file);
+    Node* root = readObject(doc["object"], Place{file, scope, nullptr, ""}, 0, true);
+    stack_.pop_back();
+    if (!root) {
+        return nullptr;
+    }
+    scope->tops.push_back(root);
+    root->parent = at.parent;
+    if (renamed) {
+        root->name = name;
+    }
+    if (entry.contains("active")) {
+        if (entry["active"].is_boolean()) {
+            root->active = entry["active"].get<bool>();
+        } else {
+            errors_.add(prefix + "\"active\" must be true or false");
+        }
+    }
+    if (entry.contains("transform")) {
+        readTransform(entry["transform"], *root, prefix);
+    }
+    if (entry.contains("fields")) {
+        readOverrides(entry["fields"], *root, file, at, instancePath);
+    }
+    return root;
+}
+
+void SceneParser::readOverrides(const json& fields, Node& root, const std::string& prefab, const Place& at,
+                                const std::string& instancePath) {
+    const std::string prefix = where(at.file, instancePath);
+    if (!fields.is_object()) {
+        errors_.add(prefix + "\"fields\" must be {\"Class\": {\"field\": value}}");
+        return;
+    }
+    for (const auto& [cls, values] : fields.items()) {
+        if (!ClassRegistry::instance().find(cls)) {
+            errors_.add(prefix + "unknown class '" + cls + "'");
+            continue;
+        }
+        auto spec = std::find_if(root.components.begin(), root.components.end(),
+                                 [&](const ComponentSpec& s) { return isA(s.info, cls); });
+        if (spec == root.components.end()) {
+            errors_.add(prefix + "prefab '" + prefab + "' has no " + cls + " on its root object");
+            continue;
+        }
+        if (!values.is_object()) {
+            errors_.add(prefix + cls + ": expected an object of field names and values");
+            continue;
+        }
+        for (const auto& [key, value] : values.items()) {
+            const FieldInfo* f = spec->info->findField(key);
+            if (!f) {
+                errors_.add(prefix + cls + " has no field '" + key + "'");
+                continue;
+            }
+            FieldValue fv;
+            fv.where = prefix + cls + "." + key;
+            fv.scope = at.scope;
+            fv.from = &root;
+            if (parseFieldValue(*f, value, fv, errors_)) {
+                spec->values.push_back(std::move(fv));
+            }
+        }
+    }
+}
+
+} // namespace rl::scenedata

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ContentFolder.h"
+#include "SceneTree.h"
+
+#include <string>
+#include <vector>
+
+namespace rl::scenedata {
+
+// The first half of the first pass: reads a scene, level or prefab file with everything it includes
+// and instantiates into a tree, checking the shape of every object and the value of every field.
+class SceneParser {
+public:
+    enum class FileKind { Scene, Prefab };
+
+    SceneParser(const ContentFolder& folder, Tree& tree, ErrorList& errors)
+        : folder_(folder), tree_(tree), errors_(errors) {}
+
+    // The main file, read from the folder, or from `text` when given. `file` is its name relative to
+    // the content folder.
+    void readMain(const std::string& file, const std::string* text, FileKind kind);
+    // Every file read, the main one first, each once.
+    const std::vector<std::string>& files() const { return files_; }
+
+private:
+    struct Place {
+        std::string file;       // the file being read, for messages
+        Scope* scope = nullptr; // the namespace its paths resolve in
+        Node* parent = nullptr; // null: the scope's top
+        std::string parentPath; // empty at the top
+    };
+
+    bool load(const std::string& file, const std::string* text, const std::string& from, const char* what,
+              nlohmann::ordered_json& out);
+    bool enter(const std::string& written, const std::string& from, const char* kind, std::string& file);
+    void readList(const nlohmann::ordered_json& list, const Place& at);
+    void readEntry(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
+    void readInclude(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
+    Node* readInstance(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
+    Node* readObject(const nlohmann::ordered_json& v, const Place& at, std::size_t index, bool top);
+    void readComponents(const nlohmann::ordered_json& list, Node& node, const Place& at);
+    void readOverrides(const nlohmann::ordered_json& fields, Node& root, const std::string& prefab,
+                       const Place& at, const std::string& instancePath);
+    bool readTransform(const nlohmann::ordered_json& t, Node& node, const std::string& prefix);
+    bool readName(const nlohmann::ordered_json& v, const std::string& prefix, std::string& out);
+    static void attach(Node* node, const Place& at);
+
+    const ContentFolder& folder_;
+    Tree& tree_;
+    ErrorList& errors_;
+    std::vector<std::string> stack_; // the files being read, outermost first: an include cycle shows here
+    std::vector<std::string> files_;
+};
+
+} // namespace rl::scenedata

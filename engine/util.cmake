@@ -1,0 +1,1 @@
+target_sources(routeline_engine PRIVATE src/util/Timer.cpp)

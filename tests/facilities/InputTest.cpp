@@ -1,0 +1,167 @@
+#include "rl/input/Input.h"
+
+#include "FacilityTest.h"
+
+using namespace factest;
+
+namespace {
+
+// Reads input the way game code does, in its Update.
+class Reader : public rl::Component {
+public:
+    std::vector<bool> shiftDown;
+    void Update() override {
+        shiftDown.push_back(world().facilities().input.GetKeyDown(rl::KeyCode::LeftShift));
+    }
+};
+
+class InputTest : public FacilityTest {
+protected:
+    rl::Input& in() { return facilities().input; }
+};
+
+TEST_F(InputTest, DownAndUpLastOneFrame) {
+    in().setKey(rl::KeyCode::Space, true);
+    world.frame();
+    EXPECT_TRUE(in().GetKeyDown(rl::KeyCode::Space));
+    EXPECT_TRUE(in().GetKey(rl::KeyCode::Space));
+    world.frame();
+    EXPECT_FALSE(in().GetKeyDown(rl::KeyCode::Space));
+    EXPECT_TRUE(in().GetKey(rl::KeyCode::Space));
+    in().setKey(rl::KeyCode::Space, false);
+    world.frame();
+    EXPECT_TRUE(in().GetKeyUp(rl::KeyCode::Space));
+    EXPECT_FALSE(in().GetKey(rl::KeyCode::Space));
+    world.frame();
+    EXPECT_FALSE(in().GetKeyUp(rl::KeyCode::Space));
+}
+
+TEST_F(InputTest, PressReleasedBeforeTheFrameIsStillSeen) {
+    in().setKey(rl::KeyCode::Escape, true);
+    in().setKey(rl::KeyCode::Escape, false);
+    world.frame();
+    EXPECT_TRUE(in().GetKeyDown(rl::KeyCode::Escape));
+    EXPECT_TRUE(in().GetKeyUp(rl::KeyCode::Escape));
+    EXPECT_FALSE(in().GetKey(rl::KeyCode::Escape));
+}
+
+TEST_F(InputTest, UpdateSeesThisFramesInput) {
+    auto* reader = make<Reader>("Walker");
+    world.frame();
+    in().setKey(rl::KeyCode::LeftShift, true);
+    world.frame();
+    world.frame();
+    EXPECT_EQ(reader->shiftDown, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(InputTest, TouchReportsItsMovementSinceTheLastFrame) {
+    in().beginTouch(0, {100, 100});
+    world.frame();
+    ASSERT_EQ(in().touchCount(), 1);
+    EXPECT_EQ(in().GetTouch(0).phase, rl::TouchPhase::Began);
+    EXPECT_EQ(in().GetTouch(0).deltaPosition, rl::Vec2{});
+    EXPECT_TRUE(in().GetMouseButtonDown(0)); // a finger is the primary pointer
+    EXPECT_TRUE(in().GetMouseButton(0));
+
+    in().moveTouch(0, {104, 100});
+    in().moveTouch(0, {110, 95}); // two moves in one frame add up
+    world.frame();
+    EXPECT_EQ(in().GetTouch(0).phase, rl::TouchPhase::Moved);
+    EXPECT_EQ(in().GetTouch(0).deltaPosition, (rl::Vec2{10, -5}));
+    EXPECT_FALSE(in().GetMouseButtonDown(0));
+
+    world.frame();
+    EXPECT_EQ(in().GetTouch(0).phase, rl::TouchPhase::Stationary);
+    EXPECT_EQ(in().GetTouch(0).deltaPosition, rl::Vec2{});
+
+    in().endTouch(0);
+    world.frame();
+    EXPECT_EQ(in().GetTouch(0).phase, rl::TouchPhase::Ended);
+    EXPECT_TRUE(in().GetMouseButtonUp(0));
+    EXPECT_FALSE(in().GetMouseButton(0));
+    world.frame();
+    EXPECT_EQ(in().touchCount(), 0);
+}
+
+TEST_F(InputTest, QuickTapBetweenFramesBeginsThenEnds) {
+    in().beginTouch(3, {50, 60});
+    in().endTouch(3);
+    world.frame();
+    ASSERT_EQ(in().touchCount(), 1);
+    EXPECT_EQ(in().GetTouch(0).phase, rl::TouchPhase::Began);
+    EXPECT_EQ(in().GetTouch(0).fingerId, 3);
+    world.frame();
+    ASSERT_EQ(in().touchCount(), 1);
+    EXPECT_EQ(in().GetTouch(0).phase, rl::TouchPhase::Ended);
+    world.frame();
+    EXPECT_EQ(in().touchCount(), 0);
+    EXPECT_EQ(in().GetTouch(0).fingerId, 0); // out of range: a default touch
+}
+
+TEST_F(InputTest, KeyAxesEaseInAndSnapBackOnReverse) {
+    in().setKey(rl::KeyCode::D, true);
+    world.frame();
+    EXPECT_FLOAT_EQ(in().GetAxisRaw("Horizontal"), 1.0f);
+    EXPECT_NEAR(in().GetAxis("Horizontal"), 0.05f, 1e-5f); // 3 units a second for 1/60 s
+    world.runFrames(30);
+    EXPECT_FLOAT_EQ(in().GetAxis("Horizontal"), 1.0f);
+
+    in().setKey(rl::KeyCode::D, false);
+    in().setKey(rl::KeyCode::LeftArrow, true);
+    world.frame();
+    EXPECT_NEAR(in().GetAxis("Horizontal"), -0.05f, 1e-5f);
+
+    in().setKey(rl::KeyCode::LeftArrow, false);
+    in().setKey(rl::KeyCode::W, true);
+    world.frame();
+    EXPECT_NEAR(in().GetAxis("Horizontal"), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(in().GetAxisRaw("Vertical"), 1.0f);
+}
+
+TEST_F(InputTest, StickAddsToTheKeysWithinOne) {
+    EXPECT_TRUE(in().setAxis("Vertical", 0.5f));
+    in().setKey(rl::KeyCode::UpArrow, true);
+    world.frame();
+    EXPECT_FLOAT_EQ(in().GetAxisRaw("Vertical"), 1.0f);
+    in().setKey(rl::KeyCode::UpArrow, false);
+    world.runFrames(60);
+    EXPECT_FLOAT_EQ(in().GetAxis("Vertical"), 0.5f);
+}
+
+TEST_F(InputTest, MouseAxesAreThisFramesMovement) {
+    in().setMousePosition({400, 300});
+    world.frame();
+    in().moveMouse({50, -20});
+    world.frame();
+    EXPECT_FLOAT_EQ(in().GetAxis("Mouse X"), 5.0f);
+    EXPECT_FLOAT_EQ(in().GetAxisRaw("Mouse Y"), -2.0f);
+    EXPECT_EQ(in().mousePosition(), (rl::Vec2{450, 280}));
+    world.frame();
+    EXPECT_FLOAT_EQ(in().GetAxis("Mouse X"), 0.0f);
+}
+
+TEST_F(InputTest, UnknownAxisReadsZeroWithOneWarning) {
+    EXPECT_FLOAT_EQ(in().GetAxis("Jump"), 0.0f);
+    EXPECT_FLOAT_EQ(in().GetAxisRaw("Jump"), 0.0f);
+    EXPECT_FALSE(in().setAxis("Jump", 1.0f));
+    EXPECT_EQ(log.count("there is no axis named \"Jump\""), 1u);
+}
+
+TEST_F(InputTest, MouseButtonsHaveTheirOwnEdges) {
+    in().setMouseButton(1, true);
+    world.frame();
+    EXPECT_TRUE(in().GetMouseButtonDown(1));
+    EXPECT_FALSE(in().GetMouseButton(0));
+    EXPECT_FALSE(in().GetMouseButton(7));
+}
+
+TEST(KeyNames, RoundTrip) {
+    for (int i = 0; i < rl::kKeyCount; ++i) {
+        const auto key = static_cast<rl::KeyCode>(i);
+        EXPECT_EQ(rl::keyCodeFromName(rl::toString(key)), key);
+    }
+    EXPECT_EQ(rl::keyCodeFromName("LeftShift"), rl::KeyCode::LeftShift);
+    EXPECT_EQ(rl::keyCodeFromName("Hyper"), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+# scenedata tests
+routeline_test(scenedata_test
+  SOURCES scenedata/BadFilesTest.cpp scenedata/GoodSceneTest.cpp scenedata/ContentCheckTest.cpp
+  LIBS routeline_engine)
+# The game's own content folder, which the content check must find good.
+target_compile_definitions(scenedata_test PRIVATE ROUTELINE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
