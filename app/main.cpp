@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         return code;
     }
     if (check->parsed()) {
+        app::registerClasses();
         const std::filesystem::path dir = app::findContentDir(checkDir.empty() ? content : checkDir, argv[0]);
         const auto errors = rl::checkContent(dir);
         for (const auto& e : errors) {

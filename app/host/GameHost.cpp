@@ -34,8 +34,7 @@ rl::World& GameHost::createWorld() {
     if (world_) {
         return *world_;
     }
-    rl::registerEngineClasses();
-    game::registerGameClasses();
+    registerClasses();
     rl::WorldOptions wo;
     wo.seed = options_.seed;
     if (options_.realClock) {
@@ -61,6 +60,11 @@ bool GameHost::startFirstScene() {
 }
 
 bool GameHost::startScene(const std::string& name) { return createWorld().switchSceneNow(name); }
+
+void registerClasses() {
+    rl::registerEngineClasses();
+    game::registerGameClasses();
+}
 
 std::filesystem::path findContentDir(const std::filesystem::path& given, const char* argv0) {
     namespace fs = std::filesystem;

@@ -49,6 +49,9 @@ private:
     std::unique_ptr<Platform> platform_;
 };
 
+// Registers every component class of the engine and the game (for loading and checking content).
+void registerClasses();
+
 // The content folder: the given one, else $ROUTELINE_CONTENT, else the source tree's content/ (for
 // builds run from the tree), else content/ beside the executable.
 std::filesystem::path findContentDir(const std::filesystem::path& given, const char* argv0);

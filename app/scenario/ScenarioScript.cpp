@@ -193,6 +193,7 @@ ScenarioScript parseScenario(const std::string& file, const std::string& text, s
     int lineNo = 0;
     std::size_t pos = 0;
     bool started = false;
+    int lastLine = 1;
     while (pos <= text.size()) {
         const auto end = text.find('\n', pos);
         std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
@@ -202,6 +203,7 @@ ScenarioScript parseScenario(const std::string& file, const std::string& text, s
         if (first == std::string::npos || line[first] == '#') {
             continue;
         }
+        lastLine = lineNo;
         const auto words = splitWords(line);
         if (!words) {
             errors.push_back({file, lineNo, "a quote is not closed"});
@@ -249,7 +251,7 @@ ScenarioScript parseScenario(const std::string& file, const std::string& text, s
         script.steps.push_back(std::move(step));
     }
     if (!started && errors.empty()) {
-        errors.push_back({file, lineNo, "the script never starts the game ('start' or 'start SCENE')"});
+        errors.push_back({file, lastLine, "the script never starts the game ('start' or 'start SCENE')"});
     }
     return script;
 }

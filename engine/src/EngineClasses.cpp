@@ -14,6 +14,7 @@
 #include "rl/ui/PointerTrigger.h"
 #include "rl/ui/Slider.h"
 #include "rl/ui/Text.h"
+#include "rl/util/Timer.h"
 
 namespace rl {
 
@@ -31,6 +32,8 @@ void registerEngineClasses() {
     registerClass<Bloom>("Bloom");
     registerClass<Light>("Light");
     registerClass<LineRenderer>("LineRenderer");
+    registerClass<Timer>("Timer");
+    registerClass<LogMessage>("LogMessage");
 }
 
 } // namespace rl

@@ -333,6 +333,10 @@ private:
 // the base's fields and operations when `Base` is given.
 template <class T, class Base = void>
 const ClassInfo& registerClass(std::string name) {
+    // Registering again is harmless: the first description stands, so what others hold of it stays.
+    if (const ClassInfo* known = ClassRegistry::instance().find(typeid(T)); known && known->name == name) {
+        return *known;
+    }
     ClassInfo& info = ClassRegistry::instance().add(std::move(name), typeid(T));
     info.callbacks = callbacksOf<T>();
     info.fields.clear();

@@ -216,9 +216,20 @@ void LinkResolver::resolveCall(Call& call, const FieldValue& value, const std::s
         return;
     }
     call.target.node = target;
+    // The object itself can be shown or hidden: {"class": "GameObject", "op": "SetActive", "arg": true}.
+    static const OperationInfo setActive{"SetActive", ArgKind::Bool, {}};
+    const bool onObject = call.className == "GameObject";
     const ComponentSpec* holder = nullptr;
     const OperationInfo* op = nullptr;
-    for (const ComponentSpec& c : target->components) {
+    if (onObject) {
+        op = call.operation == "SetActive" ? &setActive : nullptr;
+        if (!op) {
+            errors_.add(prefix + "GameObject has no operation '" + call.operation + "' (only SetActive)");
+            return;
+        }
+    }
+    static const std::vector<ComponentSpec> none;
+    for (const ComponentSpec& c : onObject ? none : target->components) {
         if (isA(c.info, call.className)) {
             holder = holder ? holder : &c;
             if ((op = c.info->findOperation(call.operation)) != nullptr) {
@@ -226,7 +237,7 @@ void LinkResolver::resolveCall(Call& call, const FieldValue& value, const std::s
             }
         }
     }
-    if (!holder) {
+    if (!holder && !onObject) {
         errors_.add(prefix + "'" + call.target.path + "' has no " + call.className + " component");
         return;
     }

@@ -35,11 +35,14 @@ public:
     AudioType audioType = AudioType::simple;
     VehicleControls controls;        // filled by whoever drives, every frame or step
 
-    static void describe(rl::ClassBuilder<CarController>& c) {
-        c.field("engineRunning", &CarController::engineRunning)
-            .field("fuelConsumptionRate", &CarController::fuelConsumptionRate)
-            .enumField("audioType", &CarController::audioType,
-                       {{"simple", 0}, {"layered", 1}, {"off", 2}});
+    // The fields every vehicle class shows to scene data; a vehicle class calls this from its own
+    // describe().
+    template <class T>
+    static void describe(rl::ClassBuilder<T>& c) {
+        c.template field<bool>("engineRunning", &CarController::engineRunning)
+            .template field<float>("fuelConsumptionRate", &CarController::fuelConsumptionRate)
+            .template enumField<AudioType>("audioType", &CarController::audioType,
+                                           {{"simple", 0}, {"layered", 1}, {"off", 2}});
     }
 
     // Kilometres per hour: the length of the body's velocity times 3.6 (one world unit is a metre).

@@ -24,15 +24,18 @@ public:
     float turnDamping = 4.0f; // TPS: how quickly the view swings round behind the vehicle, per second
     float topHeight = 40.0f;  // TOP: metres above the vehicle
 
-    static void describe(rl::ClassBuilder<VehicleCamera>& c) {
-        c.enumField("cameraMode", &VehicleCamera::cameraMode,
-                    {{"TPS", 0}, {"FPS", 1}, {"WHEEL", 2}, {"FIXED", 3}, {"CINEMATIC", 4}, {"TOP", 5}})
-            .field("target", &VehicleCamera::target)
-            .field("distance", &VehicleCamera::distance)
-            .field("height", &VehicleCamera::height)
-            .field("lookHeight", &VehicleCamera::lookHeight)
-            .field("turnDamping", &VehicleCamera::turnDamping)
-            .field("topHeight", &VehicleCamera::topHeight);
+    // Scene-data fields, for this class and for the camera classes built on it.
+    template <class T>
+    static void describe(rl::ClassBuilder<T>& c) {
+        c.template enumField<CameraMode>(
+             "cameraMode", &VehicleCamera::cameraMode,
+             {{"TPS", 0}, {"FPS", 1}, {"WHEEL", 2}, {"FIXED", 3}, {"CINEMATIC", 4}, {"TOP", 5}})
+            .template field<rl::Ref<rl::GameObject>>("target", &VehicleCamera::target)
+            .template field<float>("distance", &VehicleCamera::distance)
+            .template field<float>("height", &VehicleCamera::height)
+            .template field<float>("lookHeight", &VehicleCamera::lookHeight)
+            .template field<float>("turnDamping", &VehicleCamera::turnDamping)
+            .template field<float>("topHeight", &VehicleCamera::topHeight);
     }
 };
 

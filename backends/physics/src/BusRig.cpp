@@ -1,0 +1,136 @@
+#include "BusRig.h"
+
+#include "backends/physics/BusVehicle.h"
+#include "game/platform/VehicleSettings.h"
+#include "rl/GameObject.h"
+
+namespace backends {
+
+namespace {
+constexpr float kGravity = 9.81f;
+// Springs per unit of the bus's mass, as Bullet's raycast vehicle takes them: with four wheels a
+// standing bus sits g / (4 k) = 8 cm down on its springs.
+constexpr float kStiffness = 30.0f;
+constexpr float kCompressionDamping = 0.3f * 2.0f * 5.477f; // a share of 2 sqrt(k)
+constexpr float kReboundDamping = 0.5f * 2.0f * 5.477f;
+constexpr float kRestLength = 0.35f;
+constexpr float kTravelCm = 30.0f;
+constexpr float kGrip = 1.8f;          // tyre friction: most grip as a share of the load on the wheel
+constexpr float kRollInfluence = 0.05f; // how much the side forces lean the bus
+constexpr float kFrontBrakeShare = 0.6f;
+constexpr float kWheelInset = 0.35f;   // m from the side of the bus to the middle of a wheel
+
+enum Wheel { FrontLeft, FrontRight, RearLeft, RearRight, kWheels };
+} // namespace
+
+BusRig::~BusRig() = default;
+
+void BusRig::chassisReady(btDiscreteDynamicsWorld& world, btRigidBody& chassis, const rl::Vec3& frameOffset) {
+    if (!physics) {
+        return;
+    }
+    const BusModel& m = bus_.stats_;
+    world_ = &world;
+    chassis_ = &chassis;
+    raycaster_ = physics->makeWheelRaycaster(chassis);
+
+    btRaycastVehicle::btVehicleTuning tuning;
+    tuning.m_suspensionStiffness = kStiffness;
+    tuning.m_suspensionCompression = kCompressionDamping;
+    tuning.m_suspensionDamping = kReboundDamping;
+    tuning.m_maxSuspensionTravelCm = kTravelCm;
+    tuning.m_frictionSlip = kGrip;
+    tuning.m_maxSuspensionForce = m.mass * kGravity * 2.0f;
+    vehicle_ = std::make_unique<btRaycastVehicle>(tuning, &chassis, raycaster_.get());
+    vehicle_->setCoordinateSystem(0, 1, 2);
+
+    const float sag = kGravity / (4.0f * kStiffness);
+    const float y = m.wheelRadius + kRestLength - sag; // the bus's origin rests on the ground
+    const float x = m.width * 0.5f - kWheelInset;
+    const rl::Vec3 places[kWheels] = {
+        {-x, y, m.frontAxleZ()}, {x, y, m.frontAxleZ()}, {-x, y, m.rearAxleZ()}, {x, y, m.rearAxleZ()}};
+    for (int i = 0; i < kWheels; ++i) {
+        btWheelInfo& wheel = vehicle_->addWheel(toBt(places[i] - frameOffset), btVector3(0, -1, 0),
+                                                btVector3(-1, 0, 0), kRestLength, m.wheelRadius, tuning,
+                                                i == FrontLeft || i == FrontRight);
+        wheel.m_rollInfluence = kRollInfluence;
+    }
+    world.addAction(vehicle_.get());
+}
+
+void BusRig::chassisGone(btDiscreteDynamicsWorld& world) {
+    if (vehicle_) {
+        world.removeAction(vehicle_.get());
+    }
+    vehicle_.reset();
+    raycaster_.reset();
+    chassis_ = nullptr;
+    world_ = nullptr;
+}
+
+void BusRig::beforeStep(float dt) {
+    if (!vehicle_ || !chassis_) {
+        return;
+    }
+    const rl::Rigidbody* body = bus_.rigidbody();
+    const game::VehicleSettings& settings = game::VehicleSettings::instance();
+    const btVector3 forward = chassis_->getWorldTransform().getBasis().getColumn(2);
+
+    BusDrivetrain::Input in;
+    in.controls = bus_.controls;
+    in.forwardSpeed = chassis_->getLinearVelocity().dot(forward);
+    in.engineRunning = bus_.engineRunning;
+    in.automaticGear = settings.automaticGear;
+    in.automaticReverse = settings.automaticReverse;
+    in.dt = dt;
+    bus_.controls.gearShift = game::GearShift::none; // taken
+    const BusDrivetrain::Output out = bus_.drivetrain_.step(in);
+    bus_.live_.brakeInput = out.brakeInput;
+
+    const bool frozen = !body || body->isKinematic;
+    const float steer = out.steerAngle * rl::kDeg2Rad;
+    vehicle_->setSteeringValue(steer, FrontLeft);
+    vehicle_->setSteeringValue(steer, FrontRight);
+    const float drive = frozen ? 0.0f : out.driveForce * 0.5f;
+    vehicle_->applyEngineForce(0.0f, FrontLeft);
+    vehicle_->applyEngineForce(0.0f, FrontRight);
+    vehicle_->applyEngineForce(drive, RearLeft);
+    vehicle_->applyEngineForce(drive, RearRight);
+    // Bullet takes a wheel's brake as the most impulse it may use in the step to stop the wheel.
+    const float front = frozen ? 0.0f : out.brakeForce * kFrontBrakeShare * 0.5f * dt;
+    const float rear = frozen ? 0.0f : (out.brakeForce * (1.0f - kFrontBrakeShare) + out.handbrakeForce) * 0.5f * dt;
+    vehicle_->setBrake(front, FrontLeft);
+    vehicle_->setBrake(front, FrontRight);
+    vehicle_->setBrake(rear, RearLeft);
+    vehicle_->setBrake(rear, RearRight);
+    if (!frozen && out.resistance != 0.0f) {
+        chassis_->applyCentralForce(forward * out.resistance);
+    }
+}
+
+void BusRig::afterStep() {
+    if (!vehicle_) {
+        return;
+    }
+    int onGround = 0;
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+        if (vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact) {
+            ++onGround;
+        }
+    }
+    bus_.live_.wheelsOnGround = onGround;
+    const std::size_t shown = std::min<std::size_t>(bus_.wheels.size(), static_cast<std::size_t>(kWheels));
+    for (std::size_t i = 0; i < shown; ++i) {
+        rl::GameObject* wheel = bus_.wheels[i].get();
+        if (!wheel) {
+            continue;
+        }
+        const int index = static_cast<int>(i);
+        vehicle_->updateWheelTransform(index, false);
+        const btTransform& t = vehicle_->getWheelTransformWS(index);
+        wheel->transform().setPosition(toRl(t.getOrigin()));
+        wheel->transform().setRotation(toRl(t.getRotation()));
+    }
+}
+
+} // namespace backends
