@@ -12,9 +12,9 @@ namespace {
 constexpr float kFarAway = 100000.0f;
 
 struct MaskedRay final : btCollisionWorld::ClosestRayResultCallback {
-    MaskedRay(const btVector3& from, const btVector3& to, const BulletPhysics::Impl& impl, rl::LayerMask mask,
-              bool ignoreTriggers)
-        : ClosestRayResultCallback(from, to), impl(impl), mask(mask), ignoreTriggers(ignoreTriggers) {}
+    MaskedRay(const btVector3& from, const btVector3& to, const BulletPhysics::Impl& physics, rl::LayerMask layers,
+              bool skipTriggers)
+        : ClosestRayResultCallback(from, to), impl(physics), mask(layers), ignoreTriggers(skipTriggers) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const BodyRecord* record = recordOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));

@@ -5,7 +5,7 @@
 #include "rl/physics/Rigidbody.h"
 
 #include <cmath>
-#include <cstring>
+#include <algorithm>
 
 namespace backends {
 
@@ -15,7 +15,6 @@ constexpr float kMinMass = 0.001f;
 
 // Equal, with NaN equal to NaN, so that a bad field is warned about once and not re-applied every step.
 bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-bool same(const rl::Vec3& a, const rl::Vec3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
 
 std::unique_ptr<btRigidBody> makeBody(btCollisionShape* shape, float mass, const btVector3& inertia) {
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);

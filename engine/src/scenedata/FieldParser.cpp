@@ -403,7 +403,7 @@ private:
             fail(at, problem);
             return false;
         }
-        if (!ClassRegistry::instance().find(call.className)) {
+        if (call.className != "GameObject" && !ClassRegistry::instance().find(call.className)) {
             fail(at, "unknown class '" + call.className + "'");
             return false;
         }
