@@ -1,27 +1,17 @@
 #include "GameClasses.h"
 
-#include "ads/AdsManager.h"
-#include "menus/MenuManager.h"
-#include "rl/Reflection.h"
-#include "rl/StaticFields.h"
+#include "ads/AdsClasses.h"
+#include "driving/DrivingClasses.h"
+#include "menus/MenuClasses.h"
+#include "services/ServicesClasses.h"
 
 namespace game {
 
 void registerGameClasses() {
-    rl::registerClass<AdsManager>("AdsManager");
-    rl::registerClass<MenuManager>("MenuManager");
-
-    auto& s = rl::StaticFieldRegistry::instance();
-    s.add("MenuManager.FreeMode", &MenuManager::FreeMode);
-    s.add("MenuManager.CareerMode", &MenuManager::CareerMode);
-    s.add("MenuManager.SchoolMode", &MenuManager::SchoolMode);
-    s.add("MenuManager.IsNext", &MenuManager::IsNext);
-    s.add("MenuManager.IsMode", &MenuManager::IsMode);
-    s.add("MenuManager.envrmode", &MenuManager::envrmode);
-    s.add("MenuManager.LevelNum", &MenuManager::LevelNum);
-    s.add("MenuManager.LevelNum2", &MenuManager::LevelNum2);
-    s.add("MenuManager.Mode1", &MenuManager::Mode1);
-    s.add("MenuManager.Mode2", &MenuManager::Mode2);
+    registerAdsClasses();
+    registerMenuClasses();
+    registerDrivingClasses();
+    registerServicesClasses();
 }
 
 } // namespace game

@@ -1,1 +1,5 @@
 # physics tests
+routeline_test(physics_test
+  SOURCES physics/BodiesTest.cpp physics/ContactsTest.cpp physics/QueriesTest.cpp physics/BusVehicleTest.cpp
+  LIBS routeline_physics
+  LABELS physics)

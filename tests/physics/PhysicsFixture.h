@@ -53,7 +53,7 @@ private:
 
 // A world stepping once per frame at the game's 1/50 s, with Bullet physics.
 class PhysicsFixture : public ::testing::Test {
-protected:
+public:
     PhysicsFixture() : world(options()), physics(std::make_unique<backends::BulletPhysics>(world)) {}
     ~PhysicsFixture() override { physics.reset(); }
 

@@ -1,0 +1,7 @@
+#include "driving/DrivingClasses.h"
+
+namespace game {
+
+void registerDrivingClasses() {}
+
+} // namespace game

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// Registers this subsystem's component classes and process-wide fields under their scene-data names.
+void registerMenuClasses();
+
+} // namespace game

@@ -1,0 +1,7 @@
+#include "services/ServicesClasses.h"
+
+namespace game {
+
+void registerServicesClasses() {}
+
+} // namespace game
