@@ -1,9 +1,8 @@
+#include "backends/store/DataDir.h"
 #include "host/GameHost.h"
 #include "rl/Log.h"
 #include "rl/scenedata/ContentCheck.h"
 #include "scenario/ScenarioRunner.h"
-
-#include "backends/store/DataDir.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
@@ -27,11 +26,17 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
     if (!dir.create()) {
         return 1;
     }
+    // The game's own log next to the saves, so a player's report can carry it.
+    auto file = std::make_shared<rl::FileSink>((dir.path() / "routeline.log").string());
+    if (file->ok()) {
+        rl::logger().addSink(file);
+    }
     app::HostOptions ho;
     ho.dataDir = dir.path();
     ho.contentDir = app::findContentDir(content, argv0);
     app::GameHost host(ho);
-    rl::logInfo("Routeline " ROUTELINE_VERSION ": the desktop window is not built yet; running the first scene "
+    rl::logInfo("Routeline " ROUTELINE_VERSION
+                ": the desktop window is not built yet; running the first scene "
                 "headless for ten seconds.");
     if (!host.startFirstScene()) {
         return 1;
@@ -57,7 +62,8 @@ int main(int argc, char** argv) {
     sim->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
     sim->add_option("--content", content, "The content folder");
 
-    auto* check = cli.add_subcommand("check-content", "Load every scene, level and prefab and report data errors");
+    auto* check =
+        cli.add_subcommand("check-content", "Load every scene, level and prefab and report data errors");
     std::string checkDir;
     check->add_option("dir", checkDir, "The content folder (default: the game's)");
 

@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.ratio("per-frame dispatch of 10,000 components", "BM_RuntimeUpdateDispatch", "BM_PlainVirtualLoop");
+    reporter.ratio("per-frame dispatch of 10,000 components", "BM_RuntimeUpdateDispatch",
+                   "BM_PlainVirtualLoop");
     reporter.ratio("10,000 routines waiting one frame", "BM_RoutineNextFrame", "BM_PlainCallbacks");
     benchmark::Shutdown();
     return 0;

@@ -19,8 +19,9 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     store_ = std::make_unique<backends::SqliteSettingsStore>(options_.dataDir / "saves.db");
     if (auto* sqlite = dynamic_cast<backends::SqliteSettingsStore*>(store_.get());
         sqlite && sqlite->recoveredFromDamage()) {
-        rl::logWarning("Your saved progress could not be read and starts again; the old save file was kept as " +
-                       sqlite->damagedFileMovedTo().string());
+        rl::logWarning(
+            "Your saved progress could not be read and starts again; the old save file was kept as " +
+            sqlite->damagedFileMovedTo().string());
     }
 }
 
@@ -53,13 +54,16 @@ bool GameHost::startFirstScene() {
     rl::World& w = createWorld();
     const rl::SceneDefinition* first = w.sceneDefinition(0);
     if (!first) {
-        rl::logError("the content folder " + options_.contentDir.string() + " has no scene with build index 0");
+        rl::logError("the content folder " + options_.contentDir.string() +
+                     " has no scene with build index 0");
         return false;
     }
     return w.switchSceneNow(first->name);
 }
 
-bool GameHost::startScene(const std::string& name) { return createWorld().switchSceneNow(name); }
+bool GameHost::startScene(const std::string& name) {
+    return createWorld().switchSceneNow(name);
+}
 
 void registerClasses() {
     rl::registerEngineClasses();

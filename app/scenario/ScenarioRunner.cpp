@@ -98,7 +98,9 @@ rl::Component* componentOf(rl::GameObject& o, std::string_view className) {
     return nullptr;
 }
 
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+std::string inQuotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 } // namespace
 
@@ -112,7 +114,8 @@ struct ScenarioRunner::State {
     double frameSeconds = 1.0 / 60.0;
 };
 
-ScenarioRunner::ScenarioRunner(RunnerOptions options) : options_(std::move(options)), state_(std::make_unique<State>()) {}
+ScenarioRunner::ScenarioRunner(RunnerOptions options)
+    : options_(std::move(options)), state_(std::make_unique<State>()) {}
 
 ScenarioRunner::~ScenarioRunner() {
     if (state_->capture) {
@@ -144,8 +147,7 @@ rl::GameObject& one(rl::World& w, const std::string& spec, bool activeOnly) {
     return *pick.front();
 }
 
-template <class T>
-T& widget(rl::World& w, const std::string& spec, bool activeOnly, const char* what) {
+template <class T> T& widget(rl::World& w, const std::string& spec, bool activeOnly, const char* what) {
     rl::GameObject& o = one(w, spec, activeOnly);
     T* t = o.GetComponent<T>();
     if (!t) {
@@ -228,9 +230,9 @@ int ScenarioRunner::run(const ScenarioScript& script) {
                 st.host->setSeed(std::stoull(a[0]));
             } else if (s.verb == "frame-time") {
                 const auto slash = a[0].find('/');
-                st.host->setFrameSeconds(slash == std::string::npos
-                                             ? std::stod(a[0])
-                                             : std::stod(a[0].substr(0, slash)) / std::stod(a[0].substr(slash + 1)));
+                st.host->setFrameSeconds(slash == std::string::npos ? std::stod(a[0])
+                                                                    : std::stod(a[0].substr(0, slash)) /
+                                                                          std::stod(a[0].substr(slash + 1)));
             } else if (s.verb == "memory") {
                 st.memory = std::stoi(a[0]);
                 if (rl::World* w = st.host->world()) {
@@ -388,7 +390,8 @@ int ScenarioRunner::run(const ScenarioScript& script) {
                 } else if (what == "exists" || what == "missing") {
                     const auto all = findObjects(worldOf(), a[1]);
                     ok = all.empty() == (what == "missing");
-                    expected = what == "exists" ? "an object " + inQuotes(a[1]) : "no object " + inQuotes(a[1]);
+                    expected =
+                        what == "exists" ? "an object " + inQuotes(a[1]) : "no object " + inQuotes(a[1]);
                     found = std::to_string(all.size()) + " such object(s)";
                 } else if (what == "field") {
                     rl::GameObject& o = one(worldOf(), a[1], false);

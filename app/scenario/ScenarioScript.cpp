@@ -60,13 +60,17 @@ struct VerbRule {
 };
 
 const VerbRule kVerbs[] = {
-    {"seed", 1, 1, Phase::Setup},        {"frame-time", 1, 1, Phase::Setup},  {"memory", 1, 1, Phase::Any},
-    {"set-int", 2, 2, Phase::Any},       {"set-float", 2, 2, Phase::Any},     {"set-string", 2, 2, Phase::Any},
-    {"static", 2, 2, Phase::Any},        {"start", 0, 1, Phase::Any},         {"tap", 1, 1, Phase::Action},
-    {"down", 1, 1, Phase::Action},       {"up", 1, 1, Phase::Action},         {"slider", 2, 2, Phase::Action},
-    {"call", 1, 1, Phase::Action},       {"background", 0, 0, Phase::Action}, {"foreground", 0, 0, Phase::Action},
-    {"wait", 1, 2, Phase::Action},       {"axis", 2, 2, Phase::Action},       {"key", 2, 2, Phase::Action},
-    {"timescale", 1, 1, Phase::Action},  {"mark", 0, 0, Phase::Action},       {"expect", 1, 4, Phase::Action},
+    {"seed", 1, 1, Phase::Setup},        {"frame-time", 1, 1, Phase::Setup},
+    {"memory", 1, 1, Phase::Any},        {"set-int", 2, 2, Phase::Any},
+    {"set-float", 2, 2, Phase::Any},     {"set-string", 2, 2, Phase::Any},
+    {"static", 2, 2, Phase::Any},        {"start", 0, 1, Phase::Any},
+    {"tap", 1, 1, Phase::Action},        {"down", 1, 1, Phase::Action},
+    {"up", 1, 1, Phase::Action},         {"slider", 2, 2, Phase::Action},
+    {"call", 1, 1, Phase::Action},       {"background", 0, 0, Phase::Action},
+    {"foreground", 0, 0, Phase::Action}, {"wait", 1, 2, Phase::Action},
+    {"axis", 2, 2, Phase::Action},       {"key", 2, 2, Phase::Action},
+    {"timescale", 1, 1, Phase::Action},  {"mark", 0, 0, Phase::Action},
+    {"expect", 1, 4, Phase::Action},
 };
 
 struct ExpectRule {
@@ -187,7 +191,8 @@ std::string checkStep(const ScenarioStep& s) {
 
 } // namespace
 
-ScenarioScript parseScenario(const std::string& file, const std::string& text, std::vector<ScriptError>& errors) {
+ScenarioScript parseScenario(const std::string& file, const std::string& text,
+                             std::vector<ScriptError>& errors) {
     ScenarioScript script;
     script.file = file;
     int lineNo = 0;
@@ -225,10 +230,11 @@ ScenarioScript parseScenario(const std::string& file, const std::string& text, s
             continue;
         }
         if (step.args.size() < rule->minArgs || step.args.size() > rule->maxArgs) {
-            errors.push_back({file, lineNo, "'" + step.verb + "' takes " + std::to_string(rule->minArgs) +
-                                                (rule->maxArgs != rule->minArgs ? " to " + std::to_string(rule->maxArgs)
-                                                                                : std::string()) +
-                                                " word(s)"});
+            errors.push_back({file, lineNo,
+                              "'" + step.verb + "' takes " + std::to_string(rule->minArgs) +
+                                  (rule->maxArgs != rule->minArgs ? " to " + std::to_string(rule->maxArgs)
+                                                                  : std::string()) +
+                                  " word(s)"});
             continue;
         }
         if (const std::string why = checkStep(step); !why.empty()) {

@@ -32,6 +32,7 @@ std::optional<std::vector<std::string>> splitWords(const std::string& line);
 
 // Reads a scenario and checks every line's verb and words; all the errors of the script are returned,
 // so a writer fixes them in one go.
-ScenarioScript parseScenario(const std::string& file, const std::string& text, std::vector<ScriptError>& errors);
+ScenarioScript parseScenario(const std::string& file, const std::string& text,
+                             std::vector<ScriptError>& errors);
 
 } // namespace app

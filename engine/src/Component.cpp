@@ -77,8 +77,8 @@ void Component::InvokeRepeating(std::string_view operation, float delay, float p
         return;
     }
     if (!(period > 0.00001f)) {
-        logError("Invoke repeat rate has to be larger than 0.00001F (" + className() + "." + std::string(operation) +
-                 ")");
+        logError("Invoke repeat rate has to be larger than 0.00001F (" + className() + "." +
+                 std::string(operation) + ")");
         return;
     }
     world_->invoke(*this, operation, delay, period);
@@ -100,10 +100,13 @@ bool Component::IsInvoking(std::string_view operation) const {
     return world_ && world_->isInvoking(*this, operation);
 }
 
-bool Component::IsInvoking() const { return world_ && world_->isInvoking(*this, std::nullopt); }
+bool Component::IsInvoking() const {
+    return world_ && world_->isInvoking(*this, std::nullopt);
+}
 
 [[noreturn]] void throwMissingReference(const char* typeName) {
-    throw MissingReference(std::string("the ") + typeName + " referred to has been destroyed or was never set");
+    throw MissingReference(std::string("the ") + typeName +
+                           " referred to has been destroyed or was never set");
 }
 
 } // namespace rl

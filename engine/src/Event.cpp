@@ -36,8 +36,8 @@ bool runPersistentCall(const PersistentCall& call, const OpArg* overrideArg) {
             return true;
         }
     }
-    logWarning("a control's call of " + call.className + "." + call.operation + " found no such operation on '" +
-               target->path() + "'");
+    logWarning("a control's call of " + call.className + "." + call.operation +
+               " found no such operation on '" + target->path() + "'");
     return false;
 }
 

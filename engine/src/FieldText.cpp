@@ -86,7 +86,9 @@ std::optional<Vec3> parseVec3(std::string_view text) {
     return v;
 }
 
-bool near(float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)); }
+bool near(float a, float b) {
+    return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b));
+}
 
 } // namespace
 

@@ -9,7 +9,9 @@ GameObject::GameObject(World& world, std::string name)
 
 GameObject::~GameObject() = default;
 
-void GameObject::SetActive(bool active) { world_->setObjectActive(*this, active); }
+void GameObject::SetActive(bool active) {
+    world_->setObjectActive(*this, active);
+}
 
 void GameObject::setParent(GameObject* parent, bool keepWorldPlace) {
     world_->setObjectParent(*this, parent, keepWorldPlace);

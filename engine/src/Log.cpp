@@ -67,7 +67,8 @@ struct ConsoleSink::Impl {
     std::shared_ptr<spdlog::logger> log;
 };
 
-ConsoleSink::ConsoleSink(bool toStdout, LogLevel minimum) : impl_(std::make_unique<Impl>()), minimum_(minimum) {
+ConsoleSink::ConsoleSink(bool toStdout, LogLevel minimum)
+    : impl_(std::make_unique<Impl>()), minimum_(minimum) {
     spdlog::sink_ptr sink;
     if (toStdout) {
         sink = std::make_shared<spdlog::sinks::stdout_sink_mt>();
@@ -107,7 +108,9 @@ FileSink::FileSink(const std::string& path) : impl_(std::make_unique<Impl>()) {
 
 FileSink::~FileSink() = default;
 
-bool FileSink::ok() const { return impl_->log != nullptr; }
+bool FileSink::ok() const {
+    return impl_->log != nullptr;
+}
 
 void FileSink::write(const LogEntry& entry) {
     if (impl_->log) {

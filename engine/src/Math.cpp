@@ -109,7 +109,8 @@ Quat nlerp(const Quat& a, const Quat& b, float t) {
     if (dot(a, b) < 0) {
         bb = {-b.x, -b.y, -b.z, -b.w};
     }
-    return Quat{a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t, a.w + (bb.w - a.w) * t}
+    return Quat{a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t,
+                a.w + (bb.w - a.w) * t}
         .normalized();
 }
 

@@ -24,7 +24,8 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(const Quat& world) {
     const GameObject* parent = owner_->parent();
-    localRotation_ = parent ? (parent->transform().rotation().inverse() * world).normalized() : world.normalized();
+    localRotation_ =
+        parent ? (parent->transform().rotation().inverse() * world).normalized() : world.normalized();
 }
 
 Vec3 Transform::lossyScale() const {

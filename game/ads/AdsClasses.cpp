@@ -4,6 +4,8 @@
 
 namespace game {
 
-void registerAdsClasses() { rl::registerClass<AdsManager>("AdsManager"); }
+void registerAdsClasses() {
+    rl::registerClass<AdsManager>("AdsManager");
+}
 
 } // namespace game

@@ -7,7 +7,9 @@ namespace game {
 
 rl::LiveRef<AdsManager> AdsManager::Instance;
 
-AdsManager* ads() { return AdsManager::Instance.get(); }
+AdsManager* ads() {
+    return AdsManager::Instance.get();
+}
 
 void AdsManager::Awake() {
     if (!Instance) {
@@ -25,12 +27,24 @@ void AdsManager::note(std::string request) {
 
 // Until a configuration has been handed over there is nothing to load or show: each operation only
 // notes the request.
-void AdsManager::RequestBannerAd() { note("RequestBannerAd"); }
-void AdsManager::ShowBannerAd() { note("ShowBannerAd"); }
-void AdsManager::HideBannerAd() { note("HideBannerAd"); }
-void AdsManager::RequestRectBannerAd(AdPosition) { note("RequestRectBannerAd"); }
-void AdsManager::ShowRectBannerAd() { note("ShowRectBannerAd"); }
-void AdsManager::HideRectBannerAd() { note("HideRectBannerAd"); }
+void AdsManager::RequestBannerAd() {
+    note("RequestBannerAd");
+}
+void AdsManager::ShowBannerAd() {
+    note("ShowBannerAd");
+}
+void AdsManager::HideBannerAd() {
+    note("HideBannerAd");
+}
+void AdsManager::RequestRectBannerAd(AdPosition) {
+    note("RequestRectBannerAd");
+}
+void AdsManager::ShowRectBannerAd() {
+    note("ShowRectBannerAd");
+}
+void AdsManager::HideRectBannerAd() {
+    note("HideRectBannerAd");
+}
 
 void AdsManager::RequestInterstitialAd(InterstitialPlacements placement, const std::string&, bool) {
     note("RequestInterstitialAd " + std::to_string(static_cast<int>(placement)));
@@ -45,21 +59,39 @@ void AdsManager::RequestRewarded(CollectRewardDelegate, RewardedPlacements place
     note("RequestRewarded " + std::to_string(static_cast<int>(placement)));
 }
 
-void AdsManager::RequestSplash() { note("RequestSplash"); }
-void AdsManager::RequestRewardedAgain() { note("RequestRewardedAgain"); }
-void AdsManager::CancelRequest() { note("CancelRequest"); }
-void AdsManager::LoadAppOpenAd() { note("LoadAppOpenAd"); }
-void AdsManager::ShowAppOpenAd() { note("ShowAppOpenAd"); }
-void AdsManager::WelcomeBack() { note("WelcomeBack"); }
-void AdsManager::CheckInternetAgain() { note("CheckInternetAgain"); }
+void AdsManager::RequestSplash() {
+    note("RequestSplash");
+}
+void AdsManager::RequestRewardedAgain() {
+    note("RequestRewardedAgain");
+}
+void AdsManager::CancelRequest() {
+    note("CancelRequest");
+}
+void AdsManager::LoadAppOpenAd() {
+    note("LoadAppOpenAd");
+}
+void AdsManager::ShowAppOpenAd() {
+    note("ShowAppOpenAd");
+}
+void AdsManager::WelcomeBack() {
+    note("WelcomeBack");
+}
+void AdsManager::CheckInternetAgain() {
+    note("CheckInternetAgain");
+}
 
 void AdsManager::UpdateRemote(std::shared_ptr<const Root> _configData) {
     configData = std::move(_configData);
     configDataFetched = configData != nullptr;
 }
 
-void AdsManager::QualityChange(int quality_no) { note("QualityChange " + std::to_string(quality_no)); }
-void AdsManager::afteradcheck() { note("afteradcheck"); }
+void AdsManager::QualityChange(int quality_no) {
+    note("QualityChange " + std::to_string(quality_no));
+}
+void AdsManager::afteradcheck() {
+    note("afteradcheck");
+}
 
 std::string AdsManager::interstitialUnitId(InterstitialPlacements placement) const {
     if (!configData) {

@@ -2,8 +2,8 @@
 
 #include "ads/AdConfig.h"
 #include "rl/Component.h"
-#include "rl/Reflection.h"
 #include "rl/Ref.h"
+#include "rl/Reflection.h"
 
 #include <functional>
 #include <memory>

@@ -10,9 +10,13 @@ const char* keys::car(int k) {
     return k >= 1 && k <= 4 ? names[k] : "";
 }
 
-bool clickSoundAllowed(SettingsStore& store) { return store.GetInt(keys::sound) == 0; }
+bool clickSoundAllowed(SettingsStore& store) {
+    return store.GetInt(keys::sound) == 0;
+}
 
-bool adFree(SettingsStore& store) { return store.GetInt(keys::removeads) != 0; }
+bool adFree(SettingsStore& store) {
+    return store.GetInt(keys::removeads) != 0;
+}
 
 void addCash(SettingsStore& store, std::int64_t amount) {
     const std::int64_t now = store.GetInt(keys::cash);
@@ -66,6 +70,8 @@ bool buyBus(SettingsStore& store, int k) {
     return true;
 }
 
-bool ownsBus(SettingsStore& store, int k) { return k == 0 || (k >= 1 && k <= 4 && store.GetInt(keys::car(k)) == 1); }
+bool ownsBus(SettingsStore& store, int k) {
+    return k == 0 || (k >= 1 && k <= 4 && store.GetInt(keys::car(k)) == 1);
+}
 
 } // namespace game

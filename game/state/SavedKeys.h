@@ -8,9 +8,9 @@ namespace game {
 
 // The keys of the player's saved progress and settings, by their stored names.
 namespace keys {
-inline constexpr const char* once = "once";     // main-menu first-run marker
-inline constexpr const char* Once = "Once";     // splash first-start marker (a different key)
-inline constexpr const char* scend = "scend";   // written before the first scene loads the menu
+inline constexpr const char* once = "once";   // main-menu first-run marker
+inline constexpr const char* Once = "Once";   // splash first-start marker (a different key)
+inline constexpr const char* scend = "scend"; // written before the first scene loads the menu
 inline constexpr const char* quality = "quality";
 inline constexpr const char* control = "control"; // 0 not chosen (wheel), 1 tilt, 2 wheel, 3 arrows
 inline constexpr const char* sound = "sound";     // float: master volume

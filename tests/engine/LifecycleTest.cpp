@@ -301,7 +301,9 @@ class Holder : public rl::Component {
 public:
     rl::Ref<rl::GameObject> part;
     rl::Ref<rl::GameObject> outside;
-    static void describe(rl::ClassBuilder<Holder>& c) { c.field("part", &Holder::part).field("outside", &Holder::outside); }
+    static void describe(rl::ClassBuilder<Holder>& c) {
+        c.field("part", &Holder::part).field("outside", &Holder::outside);
+    }
 };
 
 TEST(Objects, CopiesOfATemplateReferToTheirOwnParts) {

@@ -1,7 +1,10 @@
-#include "rl/Log.h"
 #include "rl/Math.h"
+
+#include "rl/Log.h"
 #include "rl/Random.h"
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,7 +14,8 @@ class EulerRoundTrip : public ::testing::TestWithParam<rl::Vec3> {};
 TEST_P(EulerRoundTrip, AnglesComeBackAsTheSameRotation) {
     const rl::Quat q = rl::Quat::euler(GetParam());
     const rl::Quat back = rl::Quat::euler(q.eulerAngles());
-    EXPECT_LT(rl::angle(q, back), 0.05f) << "angles " << GetParam().x << "," << GetParam().y << "," << GetParam().z;
+    EXPECT_LT(rl::angle(q, back), 0.05f)
+        << "angles " << GetParam().x << "," << GetParam().y << "," << GetParam().z;
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
@@ -83,4 +87,29 @@ TEST(Log, CaptureKeepsTheGameTextUnchanged) {
     EXPECT_FALSE(cap->contains("Ads_Logs <color=yellow>x</color>", 1));
 }
 
+} // namespace
+
+namespace {
+TEST(Log, FileSinkKeepsEveryLineWithTimeAndLevel) {
+    const std::string path = ::testing::TempDir() + "routeline-log-test.log";
+    std::remove(path.c_str());
+    {
+        auto file = std::make_shared<rl::FileSink>(path);
+        ASSERT_TRUE(file->ok());
+        rl::logger().addSink(file);
+        rl::logWarning("the bus left the road");
+        rl::logger().removeSink(file);
+    }
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_NE(line.find("[warning] the bus left the road"), std::string::npos) << line;
+    std::remove(path.c_str());
+}
+
+TEST(Log, AFileThatCannotBeOpenedIsNotFatal) {
+    rl::FileSink bad("/proc/routeline-cannot-write-here/x.log");
+    EXPECT_FALSE(bad.ok());
+    bad.write({rl::LogLevel::Info, "dropped", 0}); // nothing happens, nothing breaks
+}
 } // namespace

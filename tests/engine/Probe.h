@@ -52,7 +52,9 @@ public:
         note("Ping");
     }
 
-    static void describe(rl::ClassBuilder<Probe>& c) { c.field("label", &Probe::label).op("Ping", &Probe::Ping); }
+    static void describe(rl::ClassBuilder<Probe>& c) {
+        c.field("label", &Probe::label).op("Ping", &Probe::Ping);
+    }
 
 private:
     void note(const std::string& what) {
@@ -62,7 +64,9 @@ private:
     }
 };
 
-inline void registerTestClasses() { rl::registerClass<Probe>("Probe"); }
+inline void registerTestClasses() {
+    rl::registerClass<Probe>("Probe");
+}
 
 // Adds a probe, naming it after its object.
 inline Probe* probe(rl::GameObject* o, Journal& j) {

@@ -216,7 +216,9 @@ public:
     std::vector<std::int64_t> at;
     void Tick() { at.push_back(world().time().frameCount); }
     void Other() {}
-    static void describe(rl::ClassBuilder<Ticker>& c) { c.op("Tick", &Ticker::Tick).op("Other", &Ticker::Other); }
+    static void describe(rl::ClassBuilder<Ticker>& c) {
+        c.op("Tick", &Ticker::Tick).op("Other", &Ticker::Other);
+    }
 };
 
 struct InvokeFixture : ::testing::Test {

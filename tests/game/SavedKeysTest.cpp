@@ -1,5 +1,6 @@
-#include "game/platform/MemorySettingsStore.h"
 #include "state/SavedKeys.h"
+
+#include "game/platform/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -10,9 +11,9 @@ using game::MemorySettingsStore;
 
 struct CompletionCase {
     const char* name;
-    int levels;  // highest open level before
-    int played;  // levels shown as played before
-    int level;   // the completed level
+    int levels; // highest open level before
+    int played; // levels shown as played before
+    int level;  // the completed level
     bool trial;
     int levelsAfter;
     int playedAfter;

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Drag, DragTable,
                                            DragCase{"Hold50AlmostStopsInAFifth", 50.0f, 0.2f, 0.02f, -1.0f},
                                            DragCase{"Release001BarelySlows", 0.01f, 1.0f, 10.0f, 9.85f},
                                            DragCase{"NoDragKeepsSpeed", 0.0f, 1.0f, 10.001f, 9.999f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Bodies, MovingTheTransformPutsTheBodyThereAndKeepsItsSpeed) {
     rl::GameObject* crate = box("Crate", {0, 10, 0}, {1, 1, 1});

@@ -125,7 +125,7 @@ TEST_P(Steering, TurnsTheWayTheWheelIsTurned) {
 
 INSTANTIATE_TEST_SUITE_P(Bus, Steering,
                          ::testing::Values(SteerCase{"Right", 1.0f, 1.0f}, SteerCase{"Left", -1.0f, -1.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Bus, SteeringGivesLessLockTheFasterItGoes) {
     BusVehicle* bus = spawn();
@@ -217,21 +217,25 @@ TEST_F(Bus, Drag50StopsARollingBusWithinASecondAndDrag001LetsItRoll) {
 
 TEST_F(Bus, SpeedIsTheBodysVelocityInKilometresPerHour) {
     BusVehicle* bus = spawn();
-    bus->rigidbody()->setVelocity({3, 0, 4});
+    rl::Rigidbody* rb = bus->rigidbody();
+    ASSERT_NE(rb, nullptr);
+    rb->setVelocity({3, 0, 4});
     EXPECT_FLOAT_EQ(bus->speed(), 18.0f);
 }
 
 TEST_F(Bus, AKinematicBusStopsInPlaceAndIgnoresTheThrottle) {
     BusVehicle* bus = spawn();
     ASSERT_TRUE(speedUpTo(bus, 30));
-    bus->rigidbody()->isKinematic = true;
+    rl::Rigidbody* rb = bus->rigidbody();
+    ASSERT_NE(rb, nullptr);
+    rb->isKinematic = true;
     bus->controls = throttle(1);
     steps(1);
     const rl::Vec3 held = bus->transform().position();
     seconds(1);
     EXPECT_EQ(bus->transform().position(), held);
     EXPECT_FLOAT_EQ(bus->speed(), 0.0f);
-    bus->rigidbody()->isKinematic = false;
+    rb->isKinematic = false;
     steps(1);
     EXPECT_LT(bus->speed(), 1.0f); // released from rest
     seconds(2);
@@ -318,7 +322,7 @@ TEST_F(Bus, HittingAHurdleIsOneCollisionAndARoutePointOneEnter) {
     ContactLog* log = bus->gameObject()->AddComponent<ContactLog>();
     rl::GameObject* stop = box("Stop", {0, 2, 25}, {6, 4, 4});
     stop->setTag("PickPoint");
-    stop->GetComponent<rl::BoxCollider>()->isTrigger = true;
+    collider(stop).isTrigger = true;
     rl::GameObject* hurdle = box("Hurdle", {0, 1, 60}, {4, 2, 1});
     hurdle->setTag("Hurdle");
     hold(bus, throttle(1), 12);

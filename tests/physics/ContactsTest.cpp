@@ -5,7 +5,6 @@
 
 using namespace physicstest;
 using ::testing::ElementsAre;
-using ::testing::Each;
 using ::testing::IsEmpty;
 
 namespace {
@@ -17,7 +16,7 @@ public:
     Triggers() {
         zone = box("Zone", {0, 1, 0}, {2, 2, 2});
         zone->setTag("checkpoint");
-        zoneCollider = zone->GetComponent<rl::BoxCollider>();
+        zoneCollider = &collider(zone);
         zoneCollider->isTrigger = true;
         zoneLog = zone->AddComponent<ContactLog>();
         keepZoneLog = zoneLog->shared_from_this(); // readable after the zone is destroyed
@@ -41,15 +40,6 @@ public:
             drive(1);
         }
         ASSERT_THAT(zoneLog->lines, ElementsAre("enter Player"));
-    }
-    std::vector<std::string> stays(const ContactLog& log) const {
-        std::vector<std::string> out;
-        for (const auto& l : log.lines) {
-            if (l.rfind("stay", 0) == 0) {
-                out.push_back(l);
-            }
-        }
-        return out;
     }
 
     rl::GameObject* zone = nullptr;
@@ -97,39 +87,38 @@ struct OffCase {
 class SwitchOffTable : public Triggers, public ::testing::WithParamInterface<OffCase> {};
 
 TEST_P(SwitchOffTable, EndsTheContactSilentlyAndComesBackWithANewEnter) {
-    Triggers& t = *this;
-    t.driveIn();
-    t.drive(3);
-    GetParam().switchOff(t);
-    const auto zoneBefore = t.zoneLog->lines;
-    const auto busBefore = t.busLog->lines;
-    t.steps(20);
-    EXPECT_EQ(t.zoneLog->lines, zoneBefore);
-    EXPECT_EQ(t.busLog->lines, busBefore);
+    driveIn();
+    drive(3);
+    GetParam().switchOff(*this);
+    const auto zoneBefore = zoneLog->lines;
+    const auto busBefore = busLog->lines;
+    steps(20);
+    EXPECT_EQ(zoneLog->lines, zoneBefore);
+    EXPECT_EQ(busLog->lines, busBefore);
     if (GetParam().switchOn) {
-        GetParam().switchOn(t);
-        t.steps(2);
-        ASSERT_GT(t.zoneLog->lines.size(), zoneBefore.size());
-        EXPECT_EQ(t.zoneLog->lines[zoneBefore.size()], "enter Player");
+        GetParam().switchOn(*this);
+        steps(2);
+        ASSERT_GT(zoneLog->lines.size(), zoneBefore.size());
+        EXPECT_EQ(zoneLog->lines[zoneBefore.size()], "enter Player");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Triggers, SwitchOffTable,
     ::testing::Values(
-        OffCase{"DisabledTriggerCollider", [](Triggers& t) { t.zoneCollider->setEnabled(false); },
-                [](Triggers& t) { t.zoneCollider->setEnabled(true); }},
-        OffCase{"DeactivatedZone", [](Triggers& t) { t.zone->SetActive(false); },
-                [](Triggers& t) { t.zone->SetActive(true); }},
-        OffCase{"DisabledBusCollider", [](Triggers& t) { t.bus->GetComponent<rl::BoxCollider>()->setEnabled(false); },
-                [](Triggers& t) { t.bus->GetComponent<rl::BoxCollider>()->setEnabled(true); }},
+        OffCase{"DisabledTriggerCollider", [](Triggers& f) { f.zoneCollider->setEnabled(false); },
+                [](Triggers& f) { f.zoneCollider->setEnabled(true); }},
+        OffCase{"DeactivatedZone", [](Triggers& f) { f.zone->SetActive(false); },
+                [](Triggers& f) { f.zone->SetActive(true); }},
+        OffCase{"DisabledBusCollider", [](Triggers& f) { Triggers::collider(f.bus).setEnabled(false); },
+                [](Triggers& f) { Triggers::collider(f.bus).setEnabled(true); }},
         OffCase{"DestroyedZone",
-                [](Triggers& t) {
-                    t.world.destroy(t.zone);
-                    t.steps(1); // it goes at the end of the frame
+                [](Triggers& f) {
+                    f.world.destroy(f.zone);
+                    f.steps(1); // it goes at the end of the frame
                 },
                 nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Triggers, AZoneThatSwitchesItselfOffFromItsEnterHearsNothingMore) {
     // The checkpoint's way: deactivate its own object when the bus enters.

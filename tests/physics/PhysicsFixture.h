@@ -10,7 +10,9 @@
 #include "rl/physics/Rigidbody.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,14 @@ public:
         return g;
     }
     rl::Rigidbody* body(rl::GameObject* o) { return o->AddComponent<rl::Rigidbody>(); }
+    // The box collider of an object made by box().
+    static rl::BoxCollider& collider(const rl::GameObject* o) {
+        rl::BoxCollider* c = o->GetComponent<rl::BoxCollider>();
+        if (!c) {
+            throw std::logic_error("no box collider on " + o->name());
+        }
+        return *c;
+    }
 
     rl::World world;
     std::unique_ptr<backends::BulletPhysics> physics;

@@ -29,7 +29,7 @@ public:
         ground()->setLayer(kGroundLayer);
         box("Crate", {0, 1, 0}, {2, 2, 2});
         rl::GameObject* zone = box("Zone", {0, 5, 0}, {2, 2, 2});
-        zone->GetComponent<rl::BoxCollider>()->isTrigger = true;
+        collider(zone).isTrigger = true;
     }
 };
 
@@ -38,7 +38,7 @@ TEST_P(Rays, HitTheNearestColliderOnTheMask) {
     const std::optional<rl::RaycastHit> hit =
         physics->raycast(c.origin, c.direction, c.maxDistance, c.mask, c.triggers);
     if (!c.expectHit) {
-        EXPECT_FALSE(hit.has_value()) << "hit " << hit->gameObject->name();
+        EXPECT_FALSE(hit.has_value());
         return;
     }
     ASSERT_TRUE(hit.has_value());
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"UpIntoTheSkyMisses", kAbove, {0, 1, 0}, kFar, kAll, kCollide, nullptr, 0},
                       RayCase{"NothingMaskMisses", kAbove, kDown, kFar, rl::LayerMask::nothing(), kCollide, nullptr, 0},
                       RayCase{"ZeroDirectionMisses", kAbove, {0, 0, 0}, kFar, kAll, kCollide, nullptr, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 class Queries : public PhysicsFixture {};
 

@@ -3,6 +3,8 @@
 #include "backends/physics/BusVehicle.h"
 #include "game/platform/VehicleSettings.h"
 #include "rl/GameObject.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace backends {
 
@@ -119,6 +121,13 @@ void BusRig::afterStep() {
         }
     }
     bus_.live_.wheelsOnGround = onGround;
+    if (std::getenv("DBGBUS")) {
+        for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+            const btWheelInfo& w = vehicle_->getWheelInfo(i);
+            std::fprintf(stderr, "  w%d contact=%d len=%.3f force=%.0f relv=%.3f skid=%.2f brake=%.1f eng=%.0f\n", i, w.m_raycastInfo.m_isInContact, double(w.m_raycastInfo.m_suspensionLength), double(w.m_wheelsSuspensionForce), double(w.m_suspensionRelativeVelocity), double(w.m_skidInfo), double(w.m_brake), double(w.m_engineForce));
+        }
+        std::fprintf(stderr, " chassis y=%.4f vy=%.4f invMass=%.6f\n", double(chassis_->getWorldTransform().getOrigin().y()), double(chassis_->getLinearVelocity().y()), double(chassis_->getInvMass()));
+    }
     const std::size_t shown = std::min<std::size_t>(bus_.wheels.size(), static_cast<std::size_t>(kWheels));
     for (std::size_t i = 0; i < shown; ++i) {
         rl::GameObject* wheel = bus_.wheels[i].get();

@@ -90,10 +90,8 @@ public:
     bool IsInvoking(std::string_view operation) const;
     bool IsInvoking() const;
 
-    template <class T>
-    T* GetComponent() const;
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
 
     std::uint32_t callbacks() const { return callbacks_; }
 
@@ -114,8 +112,7 @@ private:
 };
 
 // The per-frame calls a component class overrides, found from the types of its member functions.
-template <class T>
-constexpr std::uint32_t callbacksOf() {
+template <class T> constexpr std::uint32_t callbacksOf() {
     std::uint32_t bits = 0;
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) {
         bits |= kCallUpdate;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rl/Reflection.h"
 #include "rl/Ref.h"
+#include "rl/Reflection.h"
 
 #include <functional>
 #include <string>
@@ -17,7 +17,7 @@ class GameObject;
 // operation "SetActive" and a bool shows or hides the target object itself.
 struct PersistentCall {
     Ref<GameObject> target;
-    std::string className;  // the class of the component on `target` whose operation is called
+    std::string className; // the class of the component on `target` whose operation is called
     std::string operation;
     OpArg argument;
 };

@@ -91,8 +91,14 @@ private:
 
 Logger& logger();
 
-inline void logInfo(std::string_view text) { logger().info(text); }
-inline void logWarning(std::string_view text) { logger().warning(text); }
-inline void logError(std::string_view text) { logger().error(text); }
+inline void logInfo(std::string_view text) {
+    logger().info(text);
+}
+inline void logWarning(std::string_view text) {
+    logger().warning(text);
+}
+inline void logError(std::string_view text) {
+    logger().error(text);
+}
 
 } // namespace rl

@@ -12,8 +12,7 @@ namespace rl {
 
 // A reference to a game object or component that never dangles: once the target is destroyed it reads
 // as empty, whether or not its memory is still around. Fields that point at other objects hold these.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -52,8 +51,7 @@ public:
     const void* identity() const { return ptr_; }
 
 private:
-    template <class U>
-    friend class Ref;
+    template <class U> friend class Ref;
     std::weak_ptr<const Object> weak_;
     T* ptr_ = nullptr;
 };
@@ -61,8 +59,7 @@ private:
 // The static "live instance" reference of a component class. It keeps its target's memory, so the last
 // values of a component whose scene is gone can still be read through last(), while get() and the bool
 // test say whether a live instance exists.
-template <class T>
-class LiveRef {
+template <class T> class LiveRef {
 public:
     LiveRef() = default;
     LiveRef(T* target) { reset(target); }

@@ -23,10 +23,10 @@ struct RoutineHandle {
 struct RoutineWait {
     enum class Kind { None, NextFrame, EndOfFrame, FixedUpdate, Seconds, RealSeconds, Until, Async, Routine };
     Kind kind = Kind::None;
-    double seconds = 0;                  // Seconds / RealSeconds: how long
-    std::function<bool()> condition;     // Until: resume once this is true (tested once a frame)
-    std::shared_ptr<AsyncOperation> op;  // Async
-    RoutineId other = 0;                 // Routine: resume once that routine has ended
+    double seconds = 0;                 // Seconds / RealSeconds: how long
+    std::function<bool()> condition;    // Until: resume once this is true (tested once a frame)
+    std::shared_ptr<AsyncOperation> op; // Async
+    RoutineId other = 0;                // Routine: resume once that routine has ended
 };
 
 // A timed routine: a coroutine that returns this type and waits with co_await on the waits below.
@@ -43,7 +43,9 @@ public:
         RoutineWait wait;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -117,25 +119,39 @@ struct AsyncWait {
 } // namespace detail
 
 // Resume on the next frame, after the per-frame calls.
-inline detail::SimpleWait NextFrame() { return {RoutineWait::Kind::NextFrame}; }
+inline detail::SimpleWait NextFrame() {
+    return {RoutineWait::Kind::NextFrame};
+}
 // Resume at the end of this frame, after everything else of it.
-inline detail::SimpleWait EndOfFrame() { return {RoutineWait::Kind::EndOfFrame}; }
+inline detail::SimpleWait EndOfFrame() {
+    return {RoutineWait::Kind::EndOfFrame};
+}
 // Resume after the next physics step.
-inline detail::SimpleWait WaitForFixedUpdate() { return {RoutineWait::Kind::FixedUpdate}; }
+inline detail::SimpleWait WaitForFixedUpdate() {
+    return {RoutineWait::Kind::FixedUpdate};
+}
 // Resume once this many seconds of scaled game time have passed (stands still at time scale 0).
-inline detail::SimpleWait WaitForSeconds(double seconds) { return {RoutineWait::Kind::Seconds, seconds}; }
+inline detail::SimpleWait WaitForSeconds(double seconds) {
+    return {RoutineWait::Kind::Seconds, seconds};
+}
 // Resume once this many seconds of real time have passed, whatever the time scale.
 inline detail::SimpleWait WaitForSecondsRealtime(double seconds) {
     return {RoutineWait::Kind::RealSeconds, seconds};
 }
 // Resume on the first frame the condition holds; it is tested once a frame.
-inline detail::ConditionWait WaitUntil(std::function<bool()> condition) { return {std::move(condition)}; }
+inline detail::ConditionWait WaitUntil(std::function<bool()> condition) {
+    return {std::move(condition)};
+}
 inline detail::ConditionWait WaitWhile(std::function<bool()> condition) {
     return {[c = std::move(condition)] { return !c(); }};
 }
 // Resume once the operation is done.
-inline detail::AsyncWait WaitFor(std::shared_ptr<AsyncOperation> op) { return {std::move(op)}; }
+inline detail::AsyncWait WaitFor(std::shared_ptr<AsyncOperation> op) {
+    return {std::move(op)};
+}
 // Resume once another routine has ended (on the next check, if it never started).
-inline detail::SimpleWait WaitFor(RoutineHandle other) { return {RoutineWait::Kind::Routine, 0, other.id}; }
+inline detail::SimpleWait WaitFor(RoutineHandle other) {
+    return {RoutineWait::Kind::Routine, 0, other.id};
+}
 
 } // namespace rl

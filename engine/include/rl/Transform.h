@@ -38,7 +38,9 @@ public:
     Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
 
     void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
-    void rotate(const Vec3& localEulerDegrees) { setLocalRotation(localRotation_ * Quat::euler(localEulerDegrees)); }
+    void rotate(const Vec3& localEulerDegrees) {
+        setLocalRotation(localRotation_ * Quat::euler(localEulerDegrees));
+    }
     void lookAt(const Vec3& worldTarget, const Vec3& up = Vec3::up());
 
     GameObject& gameObject() const { return *owner_; }

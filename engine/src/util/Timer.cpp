@@ -4,7 +4,9 @@
 
 namespace rl {
 
-void Timer::OnEnable() { Restart(); }
+void Timer::OnEnable() {
+    Restart();
+}
 
 void Timer::Restart() {
     StopCoroutine(running_);
@@ -27,8 +29,12 @@ void Timer::describe(ClassBuilder<Timer>& c) {
         .op("Restart", &Timer::Restart);
 }
 
-void LogMessage::Write(std::string text) { logInfo(text); }
+void LogMessage::Write(std::string text) {
+    logInfo(text);
+}
 
-void LogMessage::describe(ClassBuilder<LogMessage>& c) { c.op("Write", &LogMessage::Write); }
+void LogMessage::describe(ClassBuilder<LogMessage>& c) {
+    c.op("Write", &LogMessage::Write);
+}
 
 } // namespace rl

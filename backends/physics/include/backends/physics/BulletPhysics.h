@@ -28,9 +28,10 @@ public:
     void fixedStep(rl::World& world, float dt) override;
 
     // rl::PhysicsWorld
-    std::optional<rl::RaycastHit> raycast(const rl::Vec3& origin, const rl::Vec3& direction, float maxDistance,
-                                          rl::LayerMask mask, rl::TriggerQuery triggers) override;
-    using rl::PhysicsWorld::raycast;
+    std::optional<rl::RaycastHit> raycast(const rl::Vec3& origin, const rl::Vec3& direction,
+                                          float maxDistance = kUnlimited,
+                                          rl::LayerMask mask = rl::LayerMask::defaultRaycastLayers(),
+                                          rl::TriggerQuery triggers = rl::TriggerQuery::Collide) override;
     rl::Vec3 gravity() const override;
     void setGravity(const rl::Vec3& gravity) override;
     void colliderEnabled(rl::Collider& collider) override;

@@ -20,7 +20,8 @@ public:
     }
     float GetFloat(std::string_view key) override {
         const auto it = values_.find(key);
-        return it != values_.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second) : 0.0f;
+        return it != values_.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second)
+                                                                                : 0.0f;
     }
     std::string GetString(std::string_view key) override {
         const auto it = values_.find(key);
