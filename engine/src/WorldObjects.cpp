@@ -1,0 +1,586 @@
+#include "WorldRecords.h"
+#include "rl/Log.h"
+#include "rl/Reflection.h"
+#include "rl/World.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace rl {
+
+// ---------------------------------------------------------------------------------------------------
+// Objects
+
+GameObject* World::createObject(std::string name, GameObject* parent) {
+    auto object = std::make_shared<GameObject>(*this, std::move(name));
+    GameObject* raw = object.get();
+    raw->id_ = nextId_++;
+    objectIndex_[raw] = objects_.size();
+    objects_.push_back(std::move(object));
+    if (parent && !parent->destroyed()) {
+        raw->parent_ = parent;
+        raw->scene_ = parent->scene_;
+        parent->children_.push_back(raw);
+        raw->activeInHierarchy_ = parent->activeInHierarchy_;
+        raw->awakened_ = parent->awakened_;
+    } else {
+        Scene* scene = building_ ? building_.get() : active_.get();
+        raw->scene_ = scene;
+        scene->roots_.push_back(raw);
+        raw->activeInHierarchy_ = true;
+        raw->awakened_ = !building_;
+    }
+    return raw;
+}
+
+Component* World::attachComponent(GameObject& object, std::shared_ptr<Component> component,
+                                  std::uint32_t callbacks) {
+    if (!component || object.destroyed()) {
+        return nullptr;
+    }
+    Component* c = component.get();
+    c->id_ = nextId_++;
+    c->gameObject_ = &object;
+    c->world_ = this;
+    c->callbacks_ = callbacks;
+    if (!c->info_) {
+        c->info_ = ClassRegistry::instance().find(typeid(*c));
+    }
+    object.components_.push_back(std::move(component));
+    if (object.awakened_ && object.activeInHierarchy_) {
+        activateComponent(*c);
+    }
+    return c;
+}
+
+void World::registerLists(Component& c) {
+    if (c.callbacks_ & kCallUpdate) {
+        updateList_.push_back(&c);
+    }
+    if (c.callbacks_ & kCallLateUpdate) {
+        lateList_.push_back(&c);
+    }
+    if (c.callbacks_ & kCallFixedUpdate) {
+        fixedList_.push_back(&c);
+    }
+}
+
+void World::activateComponent(Component& c) {
+    if (c.destroyed_) {
+        return;
+    }
+    if (!c.awake_) {
+        c.awake_ = true;
+        registerLists(c);
+        safeCall(c, "Awake", [&] { c.Awake(); });
+        if (c.destroyed_ || !c.gameObject_ || !c.gameObject_->activeInHierarchy_) {
+            return;
+        }
+    }
+    if (c.enabled_ && !c.enableDelivered_) {
+        c.enableDelivered_ = true;
+        safeCall(c, "OnEnable", [&] { c.OnEnable(); });
+        if (!c.started_ && !c.inStartQueue_) {
+            c.inStartQueue_ = true;
+            startQueue_.push_back(&c);
+        }
+    }
+}
+
+void World::deactivateComponent(Component& c) {
+    if (!c.awake_ || c.destroyed_) {
+        return;
+    }
+    if (c.enableDelivered_) {
+        c.enableDelivered_ = false;
+        safeCall(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+    stopRoutines(c);
+}
+
+void World::setComponentEnabled(Component& c, bool enabled) {
+    if (c.enabled_ == enabled) {
+        return;
+    }
+    c.enabled_ = enabled;
+    GameObject* go = c.gameObject_;
+    if (c.destroyed_ || !c.awake_ || !go || !go->awakened_ || !go->activeInHierarchy_) {
+        return;
+    }
+    if (enabled) {
+        activateComponent(c);
+    } else if (c.enableDelivered_) {
+        c.enableDelivered_ = false;
+        safeCall(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+}
+
+bool World::isBeingChanged(const GameObject& object) const {
+    return std::find(changing_.begin(), changing_.end(), &object) != changing_.end();
+}
+
+void World::refreshActive(GameObject& root, bool parentActive, std::vector<GameObject*>& turnedOn,
+                          std::vector<GameObject*>& turnedOff) {
+    const bool now = parentActive && root.activeSelf_;
+    if (now == root.activeInHierarchy_) {
+        return;
+    }
+    root.activeInHierarchy_ = now;
+    (now ? turnedOn : turnedOff).push_back(&root);
+    for (GameObject* child : root.children_) {
+        refreshActive(*child, now, turnedOn, turnedOff);
+    }
+}
+
+void World::setObjectActive(GameObject& object, bool active) {
+    if (object.destroyed_ || object.activeSelf_ == active) {
+        return;
+    }
+    if (isBeingChanged(object)) {
+        logError("GameObject '" + object.path() + "' is already being activated or deactivated");
+        return;
+    }
+    object.activeSelf_ = active;
+    std::vector<GameObject*> on;
+    std::vector<GameObject*> off;
+    refreshActive(object, object.parent_ ? object.parent_->activeInHierarchy_ : true, on, off);
+    if (!object.awakened_) {
+        return; // a scene still being built: its life starts when the build is done
+    }
+    changing_.push_back(&object);
+    for (GameObject* o : on) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            if (o->destroyed_ || !o->activeInHierarchy_) {
+                break;
+            }
+            activateComponent(*o->components_[i]);
+        }
+    }
+    for (GameObject* o : off) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            if (o->destroyed_ || o->activeInHierarchy_) {
+                break;
+            }
+            deactivateComponent(*o->components_[i]);
+        }
+    }
+    changing_.erase(std::find(changing_.begin(), changing_.end(), &object));
+}
+
+std::vector<GameObject*>& World::rootListOf(GameObject& object) {
+    Scene* scene = object.scene_ ? object.scene_ : active_.get();
+    return scene->roots_;
+}
+
+void World::removeFromParentList(GameObject& object) {
+    auto& list = object.parent_ ? object.parent_->children_ : rootListOf(object);
+    const auto it = std::find(list.begin(), list.end(), &object);
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
+void World::setObjectParent(GameObject& object, GameObject* parent, bool keepWorldPlace) {
+    if (object.destroyed_ || object.parent_ == parent) {
+        return;
+    }
+    for (GameObject* p = parent; p; p = p->parent_) {
+        if (p == &object) {
+            logError("can't move '" + object.path() + "' under its own child '" + parent->path() + "'");
+            return;
+        }
+    }
+    const Vec3 worldPos = object.transform_.position();
+    const Quat worldRot = object.transform_.rotation();
+    const Vec3 worldScale = object.transform_.lossyScale();
+
+    removeFromParentList(object);
+    object.parent_ = parent;
+    Scene* scene = parent ? parent->scene_ : object.scene_;
+    if (parent) {
+        parent->children_.push_back(&object);
+    } else {
+        scene->roots_.push_back(&object);
+    }
+    std::vector<GameObject*> tree;
+    collectTree(object, tree);
+    for (GameObject* o : tree) {
+        o->scene_ = scene;
+    }
+    if (keepWorldPlace) {
+        object.transform_.setPosition(worldPos);
+        object.transform_.setRotation(worldRot);
+        const Vec3 ps = parent ? parent->transform_.lossyScale() : Vec3::one();
+        auto div = [](float a, float b) { return b == 0.0f ? a : a / b; };
+        object.transform_.setLocalScale(
+            {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
+    }
+
+    std::vector<GameObject*> on;
+    std::vector<GameObject*> off;
+    refreshActive(object, parent ? parent->activeInHierarchy_ : true, on, off);
+    const bool awakened = parent ? parent->awakened_ : object.awakened_;
+    if (!awakened) {
+        return;
+    }
+    if (!object.awakened_) {
+        awakenTree(object);
+        return;
+    }
+    for (GameObject* o : on) {
+        for (std::size_t i = 0; i < o->components_.size() && o->activeInHierarchy_; ++i) {
+            activateComponent(*o->components_[i]);
+        }
+    }
+    for (GameObject* o : off) {
+        for (std::size_t i = 0; i < o->components_.size() && !o->activeInHierarchy_; ++i) {
+            deactivateComponent(*o->components_[i]);
+        }
+    }
+}
+
+void World::collectTree(GameObject& root, std::vector<GameObject*>& out) const {
+    out.push_back(&root);
+    for (GameObject* child : root.children_) {
+        collectTree(*child, out);
+    }
+}
+
+void World::awakenTree(GameObject& root) {
+    std::vector<GameObject*> tree;
+    collectTree(root, tree);
+    for (GameObject* o : tree) {
+        o->awakened_ = true;
+    }
+    for (GameObject* o : tree) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            if (o->destroyed_ || !o->activeInHierarchy_) {
+                break;
+            }
+            activateComponent(*o->components_[i]);
+        }
+    }
+}
+
+GameObject* World::cloneTree(const GameObject& original, GameObject* parent,
+                             std::unordered_map<const Object*, Object*>& map) {
+    auto object = std::make_shared<GameObject>(*this, original.name_);
+    GameObject* raw = object.get();
+    raw->id_ = nextId_++;
+    objectIndex_[raw] = objects_.size();
+    objects_.push_back(std::move(object));
+    raw->tag_ = original.tag_;
+    raw->layer_ = original.layer_;
+    raw->activeSelf_ = original.activeSelf_;
+    raw->transform_.localPosition_ = original.transform_.localPosition_;
+    raw->transform_.localRotation_ = original.transform_.localRotation_;
+    raw->transform_.localScale_ = original.transform_.localScale_;
+    raw->awakened_ = false;
+    if (parent) {
+        raw->parent_ = parent;
+        raw->scene_ = parent->scene_;
+        parent->children_.push_back(raw);
+    }
+    map[&original] = raw;
+    for (const auto& c : original.components_) {
+        if (c->destroyed_) {
+            continue;
+        }
+        const ClassInfo* info = c->info_;
+        if (!info || !info->clone) {
+            logWarning("can't copy component " + c->className() + " of '" + original.path() +
+                       "': its class can't be copied");
+            continue;
+        }
+        std::shared_ptr<Component> copy = info->clone(*c);
+        copy->info_ = info;
+        Component* cr = copy.get();
+        map[c.get()] = cr;
+        copy->id_ = nextId_++;
+        copy->gameObject_ = raw;
+        copy->world_ = this;
+        copy->callbacks_ = c->callbacks_;
+        raw->components_.push_back(std::move(copy));
+    }
+    for (const GameObject* child : original.children_) {
+        if (!child->destroyed_) {
+            cloneTree(*child, raw, map);
+        }
+    }
+    return raw;
+}
+
+GameObject* World::instantiate(const GameObject& original, GameObject* parent) {
+    if (original.destroyed_) {
+        logError("can't copy a destroyed object");
+        return nullptr;
+    }
+    std::unordered_map<const Object*, Object*> map;
+    GameObject* root = cloneTree(original, parent, map);
+    root->name_ = original.name_ + "(Clone)";
+    if (!parent) {
+        Scene* scene = building_ ? building_.get() : active_.get();
+        root->scene_ = scene;
+        scene->roots_.push_back(root);
+    }
+    std::vector<GameObject*> tree;
+    collectTree(*root, tree);
+    for (GameObject* o : tree) {
+        o->scene_ = root->scene_;
+    }
+    // References inside the copied tree point into the copy, as a designer expects of a template.
+    auto remapObject = [&](Ref<GameObject>& ref) {
+        if (GameObject* target = ref.get()) {
+            const auto it = map.find(target);
+            if (it != map.end()) {
+                ref.reset(static_cast<GameObject*>(it->second));
+            }
+        }
+    };
+    for (GameObject* o : tree) {
+        for (auto& c : o->components_) {
+            const ClassInfo* info = c->info_;
+            if (!info) {
+                continue;
+            }
+            for (const FieldInfo& f : info->fields) {
+                void* addr = f.address(*c);
+                if (f.kind == FieldKind::Object) {
+                    remapObject(*static_cast<Ref<GameObject>*>(addr));
+                } else if (f.kind == FieldKind::ObjectList) {
+                    for (auto& ref : *static_cast<std::vector<Ref<GameObject>>*>(addr)) {
+                        remapObject(ref);
+                    }
+                } else if (f.kind == FieldKind::Component) {
+                    Component* target = f.componentAt(addr, 0);
+                    const auto it = target ? map.find(target) : map.end();
+                    if (it != map.end()) {
+                        f.setComponent(addr, static_cast<Component*>(it->second));
+                    }
+                } else if (f.kind == FieldKind::ComponentList) {
+                    std::vector<Component*> items;
+                    for (std::size_t i = 0; i < f.componentCount(addr); ++i) {
+                        Component* target = f.componentAt(addr, i);
+                        const auto it = target ? map.find(target) : map.end();
+                        items.push_back(it != map.end() ? static_cast<Component*>(it->second) : target);
+                    }
+                    f.clearList(addr);
+                    for (Component* item : items) {
+                        f.setComponent(addr, item);
+                    }
+                }
+            }
+        }
+    }
+    std::vector<GameObject*> on;
+    std::vector<GameObject*> off;
+    root->activeInHierarchy_ = false;
+    refreshActive(*root, parent ? parent->activeInHierarchy_ : true, on, off);
+    const bool awakened = parent ? parent->awakened_ : !building_;
+    if (awakened) {
+        awakenTree(*root);
+    }
+    return root;
+}
+
+void World::destroy(GameObject* object) {
+    if (!object || object->destroyed_ || object->pendingDestroy_) {
+        return;
+    }
+    object->pendingDestroy_ = true;
+    destroyQueue_.push_back(object);
+}
+
+void World::destroy(Component* component) {
+    if (!component || component->destroyed_ || component->pendingDestroy_) {
+        return;
+    }
+    component->pendingDestroy_ = true;
+    componentDestroyQueue_.push_back(component);
+}
+
+void World::destroyComponentNow(Component* c) {
+    if (c->destroyed_) {
+        return;
+    }
+    if (c->enableDelivered_) {
+        c->enableDelivered_ = false;
+        safeCall(*c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    stopRoutines(*c);
+    cancelInvokes(*c, std::nullopt);
+    if (c->awake_) {
+        safeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    }
+    stopRoutines(*c); // OnDestroy may have started one
+    cancelInvokes(*c, std::nullopt);
+    c->destroyed_ = true;
+    listsDirty_ = true;
+}
+
+void World::destroyNow(GameObject* object) {
+    if (object->destroyed_) {
+        return;
+    }
+    std::vector<GameObject*> tree;
+    collectTree(*object, tree);
+    for (GameObject* o : tree) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->enableDelivered_) {
+                c->enableDelivered_ = false;
+                safeCall(*c, "OnDisable", [&] { c->OnDisable(); });
+            }
+        }
+    }
+    for (GameObject* o : tree) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            stopRoutines(*c);
+            cancelInvokes(*c, std::nullopt);
+            if (c->awake_ && !c->destroyed_) {
+                safeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
+            }
+            stopRoutines(*c);
+            cancelInvokes(*c, std::nullopt);
+        }
+        for (WorldSystem* s : systems_) {
+            s->objectDestroyed(*this, *o);
+        }
+    }
+    removeFromParentList(*object);
+    object->parent_ = nullptr;
+    for (GameObject* o : tree) {
+        o->destroyed_ = true;
+        o->activeInHierarchy_ = false;
+        for (auto& c : o->components_) {
+            c->destroyed_ = true;
+        }
+    }
+    listsDirty_ = true;
+}
+
+void World::dontDestroyOnLoad(GameObject* object) {
+    if (!object || object->destroyed_) {
+        return;
+    }
+    GameObject* root = object;
+    while (root->parent_) {
+        root = root->parent_;
+    }
+    if (root->scene_ == &persistent_) {
+        return;
+    }
+    removeFromParentList(*root);
+    persistent_.roots_.push_back(root);
+    std::vector<GameObject*> tree;
+    collectTree(*root, tree);
+    for (GameObject* o : tree) {
+        o->scene_ = &persistent_;
+    }
+}
+
+bool World::isPersistent(const GameObject* object) const {
+    return object && object->scene_ == &persistent_;
+}
+
+std::vector<GameObject*> World::allRoots() const {
+    std::vector<GameObject*> out = persistent_.roots_;
+    if (active_) {
+        out.insert(out.end(), active_->roots_.begin(), active_->roots_.end());
+    }
+    return out;
+}
+
+namespace {
+void collectActiveByTag(GameObject* o, std::string_view tag, std::vector<GameObject*>& out, bool firstOnly) {
+    if (!o->activeInHierarchy() || o->destroyed()) {
+        return;
+    }
+    if (o->tag() == tag) {
+        out.push_back(o);
+        if (firstOnly) {
+            return;
+        }
+    }
+    for (GameObject* child : o->children()) {
+        if (firstOnly && !out.empty()) {
+            return;
+        }
+        collectActiveByTag(child, tag, out, firstOnly);
+    }
+}
+
+GameObject* findActiveByName(GameObject* o, std::string_view name) {
+    if (!o->activeInHierarchy() || o->destroyed()) {
+        return nullptr;
+    }
+    if (o->name() == name) {
+        return o;
+    }
+    for (GameObject* child : o->children()) {
+        if (GameObject* found = findActiveByName(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+GameObject* World::findWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (GameObject* root : allRoots()) {
+        collectActiveByTag(root, tag, out, true);
+        if (!out.empty()) {
+            return out.front();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> World::findGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (GameObject* root : allRoots()) {
+        collectActiveByTag(root, tag, out, false);
+    }
+    return out;
+}
+
+GameObject* World::find(std::string_view nameOrPath) const {
+    const auto slash = nameOrPath.find('/');
+    if (slash != std::string_view::npos) {
+        const std::string_view first = nameOrPath.substr(0, slash);
+        for (GameObject* root : allRoots()) {
+            if (root->name() == first && root->activeInHierarchy()) {
+                GameObject* found = root->find(nameOrPath.substr(slash + 1));
+                if (found && found->activeInHierarchy()) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
+    for (GameObject* root : allRoots()) {
+        if (GameObject* found = findActiveByName(root, nameOrPath)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t World::liveComponentCount() const {
+    std::size_t n = 0;
+    for (const auto& o : objects_) {
+        if (o->destroyed_ || !o->activeInHierarchy_ || !o->awakened_) {
+            continue;
+        }
+        for (const auto& c : o->components_) {
+            if (!c->destroyed_ && c->awake_) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+} // namespace rl
