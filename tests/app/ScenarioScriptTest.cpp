@@ -10,6 +10,11 @@ struct BadScript {
     const char* error; // the first error, as "file:line: message"
 };
 
+// Cases show by name in test listings.
+void PrintTo(const BadScript& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadScripts : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(BadScripts, AreRefusedWithTheLineAndTheReason) {

@@ -13,6 +13,11 @@ struct LifeCase {
     std::vector<std::string> expected;
 };
 
+// Cases show by name in test listings.
+void PrintTo(const LifeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // A scene "Level" with root A (child B) and an inactive root C (child D), each with a probe.
 void registerLevel(rl::World& w, Journal& j) {
     w.registerScene({"Level", 2, [&j](rl::World& world, rl::Scene&, std::string&) {

@@ -88,6 +88,11 @@ struct WaitCase {
     std::int64_t expectedFrame; // 0: never within 200 frames
 };
 
+// Cases show by name in test listings.
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WaitTable : public ::testing::TestWithParam<WaitCase> {};
 
 TEST_P(WaitTable, ResumesOnTheRightFrame) {

@@ -19,6 +19,11 @@ struct CompletionCase {
     int playedAfter;
 };
 
+// Cases show by name in test listings.
+void PrintTo(const CompletionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CareerCompletion : public ::testing::TestWithParam<CompletionCase> {};
 
 TEST_P(CareerCompletion, CountersMoveOnlyOnTheHighestOpenLevel) {
@@ -70,6 +75,11 @@ struct PurchaseCase {
     bool bought;
     int cashAfter;
 };
+
+// Cases show by name in test listings.
+void PrintTo(const PurchaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Purchase : public ::testing::TestWithParam<PurchaseCase> {};
 
