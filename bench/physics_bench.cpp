@@ -30,12 +30,16 @@ struct Scene {
         game::VehicleSettings::instance().reset();
         box(world, "Ground", {0, -0.5f, 0}, {1000, 1, 1000});
         for (int i = 0; i < statics; ++i) {
-            box(world, "Building", {static_cast<float>(i % 40) * 20.0f - 400.0f, 5.0f,
-                                    static_cast<float>(i / 40) * 20.0f + 100.0f}, {8, 10, 8});
+            box(world, "Building",
+                {static_cast<float>(i % 40) * 20.0f - 400.0f, 5.0f,
+                 static_cast<float>(i / 40) * 20.0f + 100.0f},
+                {8, 10, 8});
         }
         for (int i = 0; i < crates; ++i) {
-            rl::GameObject* crate = box(world, "Crate", {static_cast<float>(i % 10) * 3.0f - 15.0f, 0.5f,
-                                                          static_cast<float>(i / 10) * 3.0f + 20.0f}, {1, 1, 1});
+            rl::GameObject* crate = box(
+                world, "Crate",
+                {static_cast<float>(i % 10) * 3.0f - 15.0f, 0.5f, static_cast<float>(i / 10) * 3.0f + 20.0f},
+                {1, 1, 1});
             if (crateBodies) {
                 crate->AddComponent<rl::Rigidbody>()->mass = 50;
             }
@@ -69,6 +73,15 @@ void BM_PhysicsStep_BusAnd1000StaticColliders(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(scene.physics.bodyCount());
 }
 BENCHMARK(BM_PhysicsStep_BusAnd1000StaticColliders);
+
+// Of which: bringing Bullet up to date with the scene (every collider checked for a move).
+void BM_Sync_1000StaticColliders(benchmark::State& state) {
+    Scene scene(0, 1000, false);
+    for (auto _ : state) {
+        scene.physics.sync();
+    }
+}
+BENCHMARK(BM_Sync_1000StaticColliders);
 
 void BM_Raycast_Down(benchmark::State& state) {
     Scene scene(50, 1000, true);

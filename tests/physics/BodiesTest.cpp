@@ -37,6 +37,20 @@ TEST_F(Bodies, KinematicBodyHoldsItsPoseUnderGravityUntilReleased) {
     EXPECT_LT(crate->transform().position().y, 4.0f);
 }
 
+TEST_F(Bodies, ABodyThatStartsKinematicOnTheGroundStandsOnItWhenReleased) {
+    rl::GameObject* g = ground();
+    auto* groundLog = g->AddComponent<ContactLog>();
+    rl::GameObject* crate = box("Crate", {0, 0.49f, 0}, {1, 1, 1});
+    rl::Rigidbody* rb = body(crate);
+    rb->isKinematic = true;
+    seconds(1);
+    EXPECT_TRUE(groundLog->lines.empty()); // kinematic on static: no collision
+    rb->isKinematic = false;
+    seconds(2);
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.03f);
+    EXPECT_EQ(groundLog->lines, std::vector<std::string>{"hit Untagged"});
+}
+
 TEST_F(Bodies, MadeKinematicABodyStopsWhereItIs) {
     rl::GameObject* crate = box("Crate", {0, 50, 0}, {1, 1, 1});
     rl::Rigidbody* rb = body(crate);
@@ -108,13 +122,41 @@ TEST_F(Bodies, ChildCollidersMoveWithTheirParentsBody) {
     EXPECT_NEAR(cart->transform().position().y, 1.5f, 0.05f);
 }
 
+TEST_F(Bodies, CollidersJoinAndLeaveBodiesAsTheTreeChanges) {
+    ground();
+    rl::GameObject* cart = box("Cart", {0, 5, 0}, {1, 1, 1});
+    rl::Rigidbody* rb = body(cart);
+    rb->useGravity = false;
+    rl::GameObject* sign = box("Sign", {10, 3, 0}, {1, 1, 1});
+    steps(1);
+    // Put under the body, the static sign moves with it.
+    sign->setParent(cart);
+    rb->setVelocity({0, 0, 5});
+    seconds(1);
+    EXPECT_NEAR(sign->transform().position().z, 5.0f, 0.05f);
+    const auto hit = physics->raycast({10, 10, 5}, {0, -1, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->gameObject, sign);
+    EXPECT_EQ(hit->rigidbody, rb);
+    // Without its body the cart is a static collider that stays put.
+    world.destroy(rb);
+    steps(2);
+    const rl::Vec3 at = cart->transform().position();
+    seconds(1);
+    EXPECT_EQ(cart->transform().position(), at);
+    const auto still = physics->raycast({10, 10, at.z}, {0, -1, 0});
+    ASSERT_TRUE(still.has_value());
+    EXPECT_EQ(still->gameObject, sign);
+    EXPECT_EQ(still->rigidbody, nullptr);
+}
+
 TEST_F(Bodies, ForcesAndImpulsesChangeTheVelocityByTheirMode) {
     rl::GameObject* crate = box("Crate", {0, 10, 0}, {1, 1, 1});
     rl::Rigidbody* rb = body(crate);
     rb->mass = 2;
     rb->useGravity = false;
-    rb->AddForce({0, 0, 10}, rl::ForceMode::Impulse);         // +5 m/s
-    rb->AddForce({1, 0, 0}, rl::ForceMode::VelocityChange);   // +1 m/s
+    rb->AddForce({0, 0, 10}, rl::ForceMode::Impulse);       // +5 m/s
+    rb->AddForce({1, 0, 0}, rl::ForceMode::VelocityChange); // +1 m/s
     steps(1);
     EXPECT_NEAR(rb->velocity().z, 5.0f, 1e-4f);
     EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-4f);

@@ -1,7 +1,9 @@
 // The bus as a driver feels it, driven only through its control struct.
+#include "backends/physics/BusVehicle.h"
+
 #include "PhysicsFixture.h"
 #include "backends/physics/BusCamera.h"
-#include "backends/physics/BusVehicle.h"
+#include "backends/physics/VehicleClasses.h"
 #include "game/platform/VehicleSettings.h"
 
 #include <bit>
@@ -22,6 +24,7 @@ float headingOf(const rl::GameObject* o) {
 class Bus : public PhysicsFixture {
 public:
     Bus() {
+        backends::registerVehicleClasses();
         game::VehicleSettings::instance().reset();
         ground(2000.0f);
     }
@@ -81,8 +84,8 @@ TEST_F(Bus, ThrottleAcceleratesItForwardThroughTheGears) {
 }
 
 TEST_F(Bus, TopSpeedIsGoverned) {
-    BusVehicle* bus = spawn(0); // the small bus, 85 km/h
-    hold(bus, throttle(1), 60);
+    BusVehicle* bus = spawn(0, {0, 0, -900}); // the small bus, 85 km/h
+    hold(bus, throttle(1), 40);
     EXPECT_NEAR(bus->speed(), 85.0f, 3.0f);
 }
 
@@ -153,9 +156,14 @@ TEST_F(Bus, HoldingTheBrakeAtAStandstillBacksItUp) {
     bus->controls = throttle(1);
     steps(1);
     EXPECT_FLOAT_EQ(bus->brakeInput(), 1.0f);
-    seconds(4);
+    for (int i = 0; i < 200 && bus->gear() < 0; ++i) {
+        steps(1);
+    }
     EXPECT_EQ(bus->gear(), 1);
-    EXPECT_GT(bus->transform().position().z, z);
+    EXPECT_LT(bus->speed(), 2.0f);
+    const float back = bus->transform().position().z;
+    seconds(3);
+    EXPECT_GT(bus->transform().position().z, back + 3.0f);
 }
 
 TEST_F(Bus, WithoutAutomaticReverseTheBrakeOnlyHolds) {
@@ -207,7 +215,7 @@ TEST_F(Bus, Drag50StopsARollingBusWithinASecondAndDrag001LetsItRoll) {
     EXPECT_FLOAT_EQ(rb->drag, 0.01f);
     seconds(1);
     EXPECT_GT(bus->speed(), 33.0f); // coasting: rolling and air resistance only
-    rb->drag = 50; // a stop holds the bus
+    rb->drag = 50;                  // a stop holds the bus
     seconds(1);
     EXPECT_LT(bus->speed(), 0.5f);
     rb->drag = 0.01f; // and releases it
@@ -285,7 +293,8 @@ TEST_F(Bus, TheFiveModelsDifferInSizeMassAndPower) {
 TEST_F(Bus, AModelOutsideTheFiveIsWarnedAboutAndBusZeroIsUsed) {
     LogCapture log;
     BusVehicle* bus = spawn(7);
-    EXPECT_TRUE(log.sink->contains("BusVehicle on 'Bus': model 7 is not one of the buses 0 to 4; bus 0 is used"));
+    EXPECT_TRUE(
+        log.sink->contains("BusVehicle on 'Bus': model 7 is not one of the buses 0 to 4; bus 0 is used"));
     EXPECT_EQ(bus->stats().name, backends::busModels()[0].name);
 }
 
@@ -301,6 +310,35 @@ TEST_F(Bus, CustomStatsAreCheckedField) {
     EXPECT_FLOAT_EQ(bus->stats().mass, 9000.0f);
     EXPECT_FLOAT_EQ(bus->stats().length, backends::busModels()[0].length);
     EXPECT_EQ(log.sink->size(), 1u);
+}
+
+TEST_F(Bus, ACopyOfABusDrivesOnItsOwn) {
+    BusVehicle* original = spawn(4);
+    rl::GameObject* copyObject = world.instantiate(*original->gameObject());
+    copyObject->transform().setPosition({20, 0, 0});
+    auto* copy = copyObject->GetComponent<BusVehicle>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->model, 4);
+    EXPECT_NE(copy->rigidbody(), original->rigidbody());
+    EXPECT_EQ(copy->rigidbody(), copyObject->GetComponent<rl::Rigidbody>());
+    EXPECT_EQ(game::VehicleSettings::instance().activePlayerVehicle(), copy);
+    seconds(1);
+    hold(copy, throttle(1), 3);
+    EXPECT_GT(copy->speed(), 15.0f);
+    EXPECT_LT(original->speed(), 0.1f);
+}
+
+TEST_F(Bus, APhysicsMadeAfterTheSceneTakesWhatIsThere) {
+    BusVehicle* bus = spawn();
+    rl::GameObject* crate = box("Crate", {5, 3, 0}, {1, 1, 1});
+    body(crate);
+    physics.reset(); // the bus and the crate stay, without physics
+    physics = std::make_unique<backends::BulletPhysics>(world);
+    seconds(2);
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+    EXPECT_EQ(bus->wheelsOnGround(), 4);
+    hold(bus, throttle(1), 3);
+    EXPECT_GT(bus->speed(), 15.0f);
 }
 
 TEST_F(Bus, TheLastBusToBecomeActiveIsThePlayerVehicle) {
@@ -325,11 +363,17 @@ TEST_F(Bus, HittingAHurdleIsOneCollisionAndARoutePointOneEnter) {
     collider(stop).isTrigger = true;
     rl::GameObject* hurdle = box("Hurdle", {0, 1, 60}, {4, 2, 1});
     hurdle->setTag("Hurdle");
-    hold(bus, throttle(1), 12);
+    bus->controls = throttle(1);
+    for (int i = 0; i < 1000 && log->count("hit") == 0; ++i) {
+        steps(1);
+    }
+    EXPECT_GT(bus->transform().position().z, 50.0f);
+    hold(bus, brake(1), 0.3f); // brakes, and leans on the hurdle a while
+    hold(bus, {}, 3);
     EXPECT_EQ(log->count("enter"), 1);
     EXPECT_EQ(log->count("exit"), 1);
     EXPECT_THAT(log->lines, ::testing::Contains("enter PickPoint"));
-    EXPECT_EQ(log->count("hit"), 1);
+    EXPECT_EQ(log->count("hit"), 1) << ::testing::PrintToString(log->lines);
     EXPECT_THAT(log->lines, ::testing::Contains("hit Hurdle"));
 }
 

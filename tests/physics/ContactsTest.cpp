@@ -105,27 +105,48 @@ TEST_P(SwitchOffTable, EndsTheContactSilentlyAndComesBackWithANewEnter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Triggers, SwitchOffTable,
-    ::testing::Values(
-        OffCase{"DisabledTriggerCollider", [](Triggers& f) { f.zoneCollider->setEnabled(false); },
-                [](Triggers& f) { f.zoneCollider->setEnabled(true); }},
-        OffCase{"DeactivatedZone", [](Triggers& f) { f.zone->SetActive(false); },
-                [](Triggers& f) { f.zone->SetActive(true); }},
-        OffCase{"DisabledBusCollider", [](Triggers& f) { Triggers::collider(f.bus).setEnabled(false); },
-                [](Triggers& f) { Triggers::collider(f.bus).setEnabled(true); }},
-        OffCase{"DestroyedZone",
-                [](Triggers& f) {
-                    f.world.destroy(f.zone);
-                    f.steps(1); // it goes at the end of the frame
-                },
-                nullptr}),
+    ::testing::Values(OffCase{"DisabledTriggerCollider",
+                              [](Triggers& f) { f.zoneCollider->setEnabled(false); },
+                              [](Triggers& f) { f.zoneCollider->setEnabled(true); }},
+                      OffCase{"DeactivatedZone", [](Triggers& f) { f.zone->SetActive(false); },
+                              [](Triggers& f) { f.zone->SetActive(true); }},
+                      OffCase{"DisabledBusCollider",
+                              [](Triggers& f) { Triggers::collider(f.bus).setEnabled(false); },
+                              [](Triggers& f) { Triggers::collider(f.bus).setEnabled(true); }},
+                      OffCase{"DestroyedZone",
+                              [](Triggers& f) {
+                                  f.world.destroy(f.zone);
+                                  f.steps(1); // it goes at the end of the frame
+                              },
+                              nullptr}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Triggers, PausingTheBusInsideKeepsTheContact) {
+    // The pause makes the bus kinematic and the resume dynamic again; neither is a new enter.
+    busBody->isKinematic = false;
+    busBody->useGravity = false;
+    busBody->setVelocity({5, 0, 0});
+    for (int i = 0; i < 100 && zoneLog->lines.empty(); ++i) {
+        steps(1);
+    }
+    ASSERT_THAT(zoneLog->lines, ElementsAre("enter Player"));
+    steps(3);
+    busBody->isKinematic = true;
+    steps(10);
+    busBody->isKinematic = false;
+    busBody->setVelocity({5, 0, 0});
+    steps(40);
+    EXPECT_EQ(zoneLog->count("enter"), 1);
+    EXPECT_EQ(zoneLog->count("exit"), 1);
+    EXPECT_EQ(zoneLog->lines.back(), "exit Player");
+}
 
 TEST_F(Triggers, AZoneThatSwitchesItselfOffFromItsEnterHearsNothingMore) {
     // The checkpoint's way: deactivate its own object when the bus enters.
     zoneLog->onEvent = [](ContactLog& self, const std::string&) { self.gameObject()->SetActive(false); };
     drive(80);
     EXPECT_THAT(zoneLog->lines, ElementsAre("enter Player"));
-    // The bus heard the zone's enter in the same step, and nothing after.
+    // The bus still hears the enter of that step, and nothing after it.
     EXPECT_THAT(busLog->lines, ElementsAre("enter checkpoint"));
 }
 
@@ -214,7 +235,7 @@ TEST_F(Collisions, ADrivingBodyThatScrapesAlongAWallHitsItOnce) {
     ground();
     rl::GameObject* wall = box("Wall", {2, 1, 20}, {1, 2, 40});
     wall->setTag("hurdle");
-    rl::GameObject* car = box("Car", {1.2f, 0.6f, 0}, {1, 1, 2});
+    rl::GameObject* car = box("Car", {0.9f, 0.6f, 0}, {1, 1, 2});
     rl::Rigidbody* rb = body(car);
     rb->mass = 1000;
     ContactLog* log = car->AddComponent<ContactLog>();

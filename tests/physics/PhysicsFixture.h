@@ -9,8 +9,8 @@
 #include "rl/physics/Collision.h"
 #include "rl/physics/Rigidbody.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <string>

@@ -57,27 +57,38 @@ const auto kIgnore = rl::TriggerQuery::Ignore;
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, Rays,
-    ::testing::Values(RayCase{"EverythingHitsTheTriggerFirst", kAbove, kDown, kFar, kAll, kCollide, "Zone", 4},
-                      RayCase{"IgnoringTriggersHitsTheCrate", kAbove, kDown, kFar, kAll, kIgnore, "Crate", 8},
-                      RayCase{"GroundMaskPassesThroughTheCrate", kAbove, kDown, kFar,
-                              rl::LayerMask::of(kGroundLayer), kCollide, "Ground", 10},
-                      RayCase{"DefaultLayerOnlyMissesTheGroundBeside", {5, 10, 0}, kDown, kFar,
-                              rl::LayerMask::of(0), kCollide, nullptr, 0},
-                      RayCase{"TooShortMisses", kAbove, kDown, 3.9f, kAll, kCollide, nullptr, 0},
-                      RayCase{"LongDirectionIsNormalised", kAbove, {0, -50, 0}, kFar, kAll, kIgnore, "Crate", 8},
-                      RayCase{"UpIntoTheSkyMisses", kAbove, {0, 1, 0}, kFar, kAll, kCollide, nullptr, 0},
-                      RayCase{"NothingMaskMisses", kAbove, kDown, kFar, rl::LayerMask::nothing(), kCollide, nullptr, 0},
-                      RayCase{"ZeroDirectionMisses", kAbove, {0, 0, 0}, kFar, kAll, kCollide, nullptr, 0}),
+    ::testing::Values(
+        RayCase{"EverythingHitsTheTriggerFirst", kAbove, kDown, kFar, kAll, kCollide, "Zone", 4},
+        RayCase{"IgnoringTriggersHitsTheCrate", kAbove, kDown, kFar, kAll, kIgnore, "Crate", 8},
+        RayCase{"GroundMaskPassesThroughTheCrate", kAbove, kDown, kFar, rl::LayerMask::of(kGroundLayer),
+                kCollide, "Ground", 10},
+        RayCase{"DefaultLayerOnlyMissesTheGroundBeside",
+                {5, 10, 0},
+                kDown,
+                kFar,
+                rl::LayerMask::of(0),
+                kCollide,
+                nullptr,
+                0},
+        RayCase{"TooShortMisses", kAbove, kDown, 3.9f, kAll, kCollide, nullptr, 0},
+        RayCase{"LongDirectionIsNormalised", kAbove, {0, -50, 0}, kFar, kAll, kIgnore, "Crate", 8},
+        RayCase{"UpIntoTheSkyMisses", kAbove, {0, 1, 0}, kFar, kAll, kCollide, nullptr, 0},
+        RayCase{"NothingMaskMisses", kAbove, kDown, kFar, rl::LayerMask::nothing(), kCollide, nullptr, 0},
+        RayCase{"ZeroDirectionMisses", kAbove, {0, 0, 0}, kFar, kAll, kCollide, nullptr, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class Queries : public PhysicsFixture {};
 
-TEST_F(Queries, SeeCollidersAddedAndMovedSinceTheLastStep) {
+TEST_F(Queries, SeeCollidersAddedSinceTheLastStepAndMovesAfterTheNext) {
     rl::GameObject* post = box("Post", {0, 0, 0}, {1, 1, 1});
     auto hit = physics->raycast({0, 10, 0}, {0, -1, 0});
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->gameObject, post);
     post->transform().setPosition({0, 5, 0});
+    hit = physics->raycast({0, 10, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 9.5f, 1e-3f); // where the last step left it
+    physics->sync();
     hit = physics->raycast({0, 10, 0}, {0, -1, 0});
     ASSERT_TRUE(hit.has_value());
     EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
@@ -115,7 +126,8 @@ TEST_F(Queries, LayerNamesMakeMasks) {
     rl::LayerMask::setLayerName(kGroundLayer, "Ground");
     EXPECT_EQ(rl::LayerMask::nameToLayer("Ground"), kGroundLayer);
     EXPECT_EQ(rl::LayerMask::nameToLayer("Ignore Raycast"), rl::kIgnoreRaycastLayer);
-    EXPECT_EQ(rl::LayerMask::getMask({"Default", "Ground", "Nowhere"}).value, (1u << 0) | (1u << kGroundLayer));
+    EXPECT_EQ(rl::LayerMask::getMask({"Default", "Ground", "Nowhere"}).value,
+              (1u << 0) | (1u << kGroundLayer));
     EXPECT_TRUE(log.sink->contains("no physics layer is named \"Nowhere\"; left out of the mask"));
     rl::LayerMask::setLayerName(40, "Beyond");
     EXPECT_TRUE(log.sink->contains("can't name layer 40 \"Beyond\": layers are 0 to 31 and need a name"));

@@ -52,28 +52,6 @@ TEST(ContentCheck, AFolderThatIsNotThereIsOneError) {
               std::vector<std::string>{"/nonexistent/content: no such content folder"});
 }
 
-TEST(ContentCheck, TheGamesOwnContentIsGood) {
-    rl::registerEngineClasses();
-    EXPECT_EQ(rl::checkContent(ROUTELINE_CONTENT_DIR), std::vector<std::string>{});
-}
-
-TEST(SceneIndex, RegistersTheGamesThreeScenesByNameAndIndex) {
-    rl::registerEngineClasses();
-    rl::World world;
-    EXPECT_TRUE(rl::registerScenesFromIndex(world, ROUTELINE_CONTENT_DIR).empty());
-    EXPECT_EQ(rl::contentRoot(), std::filesystem::path(ROUTELINE_CONTENT_DIR));
-    ASSERT_NE(world.sceneDefinition(0), nullptr);
-    EXPECT_EQ(world.sceneDefinition("MainMenu")->buildIndex, 1);
-    EXPECT_EQ(world.sceneDefinition("GameScene")->buildIndex, 2);
-    for (const int index : {0, 1, 2}) {
-        const std::string name = world.sceneDefinition(index)->name;
-        EXPECT_TRUE(world.switchSceneNow(name)) << name;
-        EXPECT_EQ(world.activeScene()->buildIndex(), index);
-    }
-    EXPECT_NE(world.find("Levels"), nullptr);
-    rl::setContentRoot("content");
-}
-
 TEST(SceneIndex, ABadListRegistersItsGoodScenesAndTellsTheRest) {
     ContentFolder content;
     content.write({

@@ -15,9 +15,13 @@ namespace {
 constexpr float kMargin = 0.04f;
 constexpr float kMinExtent = 0.001f;
 
-rl::Vec3 absScale(const rl::Vec3& s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+rl::Vec3 absScale(const rl::Vec3& s) {
+    return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
 
-float sanitizeScale(float s) { return std::isfinite(s) && std::fabs(s) > 1e-6f ? std::fabs(s) : 1e-6f; }
+float sanitizeScale(float s) {
+    return std::isfinite(s) && std::fabs(s) > 1e-6f ? std::fabs(s) : 1e-6f;
+}
 
 void compose(WorldPose& pose, const rl::GameObject& child) {
     const rl::Transform& t = child.transform();
@@ -84,6 +88,39 @@ bool sameChain(const rl::GameObject& object, const std::vector<const rl::GameObj
     return i == chain.size();
 }
 
+namespace {
+LocalPose localOf(const rl::GameObject& o) {
+    const rl::Transform& t = o.transform();
+    return {t.localPosition(), t.localRotation(), t.localScale()};
+}
+} // namespace
+
+ChainCheck checkChain(const rl::GameObject& object, const std::vector<const rl::GameObject*>& chain,
+                      const std::vector<LocalPose>& locals) {
+    const bool compare = locals.size() == chain.size();
+    bool moved = !compare;
+    std::size_t i = 0;
+    for (const rl::GameObject* o = &object; o; o = o->parent(), ++i) {
+        if (i >= chain.size() || chain[i] != o) {
+            return ChainCheck::Changed;
+        }
+        if (compare && !moved && !(localOf(*o) == locals[i])) {
+            moved = true;
+        }
+    }
+    if (i != chain.size()) {
+        return ChainCheck::Changed;
+    }
+    return moved ? ChainCheck::Moved : ChainCheck::Same;
+}
+
+void recordLocals(const std::vector<const rl::GameObject*>& chain, std::vector<LocalPose>& locals) {
+    locals.resize(chain.size());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        locals[i] = localOf(*chain[i]);
+    }
+}
+
 ShapeKey shapeKeyOf(const rl::Collider& collider, const rl::Vec3& scale) {
     ShapeKey key;
     key.kind = collider.shape();
@@ -110,9 +147,14 @@ ShapeKey shapeKeyOf(const rl::Collider& collider, const rl::Vec3& scale) {
         break;
     }
     }
-    if (!finite(key.center)) {
-        key.center = {};
-    }
+    // Numbers that are not numbers become the defaults here, so that the key compares equal to itself
+    // and a bad field is not rebuilt every step.
+    auto number = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    key.center = {number(key.center.x, 0), number(key.center.y, 0), number(key.center.z, 0)};
+    key.size = {number(key.size.x, 1), number(key.size.y, 1), number(key.size.z, 1)};
+    key.radius = number(key.radius, 0.5f);
+    key.height = number(key.height, 2.0f);
+    key.scale = {number(key.scale.x, 1), number(key.scale.y, 1), number(key.scale.z, 1)};
     return key;
 }
 
@@ -135,7 +177,8 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& key) {
     case rl::ColliderShape::Capsule: {
         const int axis = key.direction >= 0 && key.direction <= 2 ? key.direction : 1;
         const float along = axis == 0 ? s.x : (axis == 1 ? s.y : s.z);
-        const float across = axis == 0 ? std::max(s.y, s.z) : (axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
+        const float across =
+            axis == 0 ? std::max(s.y, s.z) : (axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
         const float r = std::max(positiveOr(key.radius, 0.5f) * across, kMinExtent);
         const float total = positiveOr(key.height, 2.0f) * along;
         const float cylinder = std::max(total - 2.0f * r, 0.0f);

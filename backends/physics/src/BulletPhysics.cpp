@@ -1,6 +1,7 @@
 #include "backends/physics/BulletPhysics.h"
 
 #include "PhysicsImpl.h"
+#include "backends/physics/BusVehicle.h"
 #include "rl/GameObject.h"
 #include "rl/physics/Collider.h"
 #include "rl/physics/Rigidbody.h"
@@ -22,6 +23,7 @@ BulletPhysics::Impl::~Impl() {
             v.vehicle->chassisGone(dynamics);
             v.on = nullptr;
         }
+        v.vehicle->physicsGone();
     }
     for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
         removeFromWorld(**it);
@@ -54,6 +56,8 @@ BulletPhysics::BulletPhysics(rl::World& world) : world_(world), impl_(std::make_
             impl_->addRigidbody(*body);
         } else if (auto* collider = dynamic_cast<rl::Collider*>(c)) {
             impl_->addCollider(*collider);
+        } else if (auto* bus = dynamic_cast<BusVehicle*>(c)) {
+            bus->joinPhysics();
         }
     }
 }
@@ -72,11 +76,14 @@ void BulletPhysics::fixedStep(rl::World&, float dt) {
 }
 
 std::optional<rl::RaycastHit> BulletPhysics::raycast(const rl::Vec3& origin, const rl::Vec3& direction,
-                                                     float maxDistance, rl::LayerMask mask, rl::TriggerQuery triggers) {
+                                                     float maxDistance, rl::LayerMask mask,
+                                                     rl::TriggerQuery triggers) {
     return impl_->raycast(origin, direction, maxDistance, mask, triggers);
 }
 
-rl::Vec3 BulletPhysics::gravity() const { return impl_->gravity; }
+rl::Vec3 BulletPhysics::gravity() const {
+    return impl_->gravity;
+}
 
 void BulletPhysics::setGravity(const rl::Vec3& gravity) {
     if (!finite(gravity)) {
@@ -91,14 +98,28 @@ void BulletPhysics::setGravity(const rl::Vec3& gravity) {
     }
 }
 
-void BulletPhysics::colliderEnabled(rl::Collider& collider) { impl_->addCollider(collider); }
-void BulletPhysics::colliderDisabled(rl::Collider& collider) { impl_->removeCollider(collider); }
-void BulletPhysics::rigidbodyEnabled(rl::Rigidbody& body) { impl_->addRigidbody(body); }
-void BulletPhysics::rigidbodyDisabled(rl::Rigidbody& body) { impl_->removeRigidbody(body); }
+void BulletPhysics::colliderEnabled(rl::Collider& collider) {
+    impl_->addCollider(collider);
+}
+void BulletPhysics::colliderDisabled(rl::Collider& collider) {
+    impl_->removeCollider(collider);
+}
+void BulletPhysics::rigidbodyEnabled(rl::Rigidbody& body) {
+    impl_->addRigidbody(body);
+}
+void BulletPhysics::rigidbodyDisabled(rl::Rigidbody& body) {
+    impl_->removeRigidbody(body);
+}
 
-void BulletPhysics::sync() { impl_->sync(); }
+void BulletPhysics::sync() {
+    impl_->sync();
+}
 
-std::size_t BulletPhysics::bodyCount() const { return impl_->bodies.size(); }
-std::uint64_t BulletPhysics::stepCount() const { return impl_->steps; }
+std::size_t BulletPhysics::bodyCount() const {
+    return impl_->bodies.size();
+}
+std::uint64_t BulletPhysics::stepCount() const {
+    return impl_->steps;
+}
 
 } // namespace backends

@@ -16,16 +16,16 @@ constexpr float kGravity = 9.81f;
 constexpr std::array<float, BusDrivetrain::kForwardGears> kRatios{3.36f, 1.91f, 1.42f, 1.00f, 0.72f, 0.62f};
 constexpr float kReverseRatio = 4.0f;
 constexpr float kIdleRpm = 600.0f;
-constexpr float kRatedRpm = 1800.0f;  // full power from here
+constexpr float kRatedRpm = 1800.0f;    // full power from here
 constexpr float kGovernorRpm = 2300.0f; // no drive above
 constexpr float kTopGearRpm = 1900.0f;  // the engine speed at top speed in top gear
 constexpr float kShiftUpRpm = 1900.0f;
 constexpr float kShiftDownRpm = 1000.0f;
-constexpr float kShiftTime = 0.25f;     // s without drive while the box changes gear
+constexpr float kShiftTime = 0.25f; // s without drive while the box changes gear
 constexpr float kReverseTopSpeed = 15.0f / 3.6f;
 
-constexpr float kStandstill = 0.5f;     // m/s: slower than this the bus counts as standing
-constexpr float kReverseDelay = 0.4f;   // s the brake is held at a standstill before reverse engages
+constexpr float kStandstill = 0.5f;   // m/s: slower than this the bus counts as standing
+constexpr float kReverseDelay = 0.4f; // s the brake is held at a standstill before reverse engages
 constexpr float kPedalDown = 0.1f;
 constexpr float kPedalUp = 0.05f;
 constexpr float kHoldDeceleration = 2.5f; // the brake that keeps a standing bus from creeping
@@ -33,14 +33,18 @@ constexpr float kHandbrakeGrip = 0.6f;    // share of the bus's weight the handb
 constexpr float kRolling = 0.008f;        // rolling resistance coefficient
 constexpr float kAirDensity = 1.2f;
 constexpr float kDragCoefficient = 0.65f;
-constexpr float kEngineBraking = 0.25f;   // m/s^2 when coasting in gear
-constexpr float kSteerRate = 70.0f;       // degrees per second at the wheels
-constexpr float kSteerAtTopSpeed = 0.3f;  // share of the full lock left at top speed
+constexpr float kEngineBraking = 0.25f;  // m/s^2 when coasting in gear
+constexpr float kSteerRate = 70.0f;      // degrees per second at the wheels
+constexpr float kSteerAtTopSpeed = 0.3f; // share of the full lock left at top speed
 
-float clean(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
+float clean(float v, float lo, float hi) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
+}
 } // namespace
 
-BusDrivetrain::BusDrivetrain(const BusModel& model) { setModel(model); }
+BusDrivetrain::BusDrivetrain(const BusModel& model) {
+    setModel(model);
+}
 
 void BusDrivetrain::setModel(const BusModel& model) {
     model_ = model;
@@ -140,12 +144,14 @@ BusDrivetrain::Output BusDrivetrain::step(const Input& in) {
     Output out;
     if (in.engineRunning && gearRatio > 0.0f && drive > 0.0f && brake < kPedalUp && shiftTimer_ <= 0.0f &&
         omega < kGovernorRpm * kRpmToOmega) {
-        const float torque = omega <= kRatedRpm * kRpmToOmega ? maxTorque_ : model_.enginePower * 1000.0f / omega;
-        float force = std::min(torque * gearRatio * finalDrive_ / model_.wheelRadius, mass * model_.launchAcceleration);
+        const float torque =
+            omega <= kRatedRpm * kRpmToOmega ? maxTorque_ : model_.enginePower * 1000.0f / omega;
+        float force =
+            std::min(torque * gearRatio * finalDrive_ / model_.wheelRadius, mass * model_.launchAcceleration);
         const float direction = gear_ < 0 ? -1.0f : 1.0f;
         const float top = gear_ < 0 ? kReverseTopSpeed : model_.topSpeed / 3.6f;
         if (v * direction >= 0.0f) {
-            force *= std::clamp((top - speed) / (0.04f * top), 0.0f, 1.0f); // the governor
+            force *= std::clamp((top - speed) / (0.02f * top), 0.0f, 1.0f); // the governor
         }
         out.driveForce = direction * force * drive;
     }

@@ -3,8 +3,6 @@
 #include "backends/physics/BusVehicle.h"
 #include "game/platform/VehicleSettings.h"
 #include "rl/GameObject.h"
-#include <cstdio>
-#include <cstdlib>
 
 namespace backends {
 
@@ -17,22 +15,21 @@ constexpr float kCompressionDamping = 0.3f * 2.0f * 5.477f; // a share of 2 sqrt
 constexpr float kReboundDamping = 0.5f * 2.0f * 5.477f;
 constexpr float kRestLength = 0.35f;
 constexpr float kTravelCm = 30.0f;
-constexpr float kGrip = 1.8f;          // tyre friction: most grip as a share of the load on the wheel
+constexpr float kGrip = 1.8f;           // tyre friction: most grip as a share of the load on the wheel
 constexpr float kRollInfluence = 0.05f; // how much the side forces lean the bus
 constexpr float kFrontBrakeShare = 0.6f;
-constexpr float kWheelInset = 0.35f;   // m from the side of the bus to the middle of a wheel
+constexpr float kWheelInset = 0.35f; // m from the side of the bus to the middle of a wheel
 
 enum Wheel { FrontLeft, FrontRight, RearLeft, RearRight, kWheels };
 } // namespace
 
 BusRig::~BusRig() = default;
 
-void BusRig::chassisReady(btDiscreteDynamicsWorld& world, btRigidBody& chassis, const rl::Vec3& frameOffset) {
+void BusRig::chassisReady(btDiscreteDynamicsWorld&, btRigidBody& chassis, const rl::Vec3& frameOffset) {
     if (!physics) {
         return;
     }
     const BusModel& m = bus_.stats_;
-    world_ = &world;
     chassis_ = &chassis;
     raycaster_ = physics->makeWheelRaycaster(chassis);
 
@@ -52,22 +49,19 @@ void BusRig::chassisReady(btDiscreteDynamicsWorld& world, btRigidBody& chassis, 
     const rl::Vec3 places[kWheels] = {
         {-x, y, m.frontAxleZ()}, {x, y, m.frontAxleZ()}, {-x, y, m.rearAxleZ()}, {x, y, m.rearAxleZ()}};
     for (int i = 0; i < kWheels; ++i) {
-        btWheelInfo& wheel = vehicle_->addWheel(toBt(places[i] - frameOffset), btVector3(0, -1, 0),
-                                                btVector3(-1, 0, 0), kRestLength, m.wheelRadius, tuning,
-                                                i == FrontLeft || i == FrontRight);
+        btWheelInfo& wheel =
+            vehicle_->addWheel(toBt(places[i] - frameOffset), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                               kRestLength, m.wheelRadius, tuning, i == FrontLeft || i == FrontRight);
         wheel.m_rollInfluence = kRollInfluence;
     }
-    world.addAction(vehicle_.get());
+    // Not added to the world as an action: beforeStep runs the vehicle itself, so that the springs and
+    // tyres act before Bullet's step rather than after it.
 }
 
-void BusRig::chassisGone(btDiscreteDynamicsWorld& world) {
-    if (vehicle_) {
-        world.removeAction(vehicle_.get());
-    }
+void BusRig::chassisGone(btDiscreteDynamicsWorld&) {
     vehicle_.reset();
     raycaster_.reset();
     chassis_ = nullptr;
-    world_ = nullptr;
 }
 
 void BusRig::beforeStep(float dt) {
@@ -100,14 +94,22 @@ void BusRig::beforeStep(float dt) {
     vehicle_->applyEngineForce(drive, RearRight);
     // Bullet takes a wheel's brake as the most impulse it may use in the step to stop the wheel.
     const float front = frozen ? 0.0f : out.brakeForce * kFrontBrakeShare * 0.5f * dt;
-    const float rear = frozen ? 0.0f : (out.brakeForce * (1.0f - kFrontBrakeShare) + out.handbrakeForce) * 0.5f * dt;
+    const float rear =
+        frozen ? 0.0f : (out.brakeForce * (1.0f - kFrontBrakeShare) + out.handbrakeForce) * 0.5f * dt;
     vehicle_->setBrake(front, FrontLeft);
     vehicle_->setBrake(front, FrontRight);
     vehicle_->setBrake(rear, RearLeft);
     vehicle_->setBrake(rear, RearRight);
-    if (!frozen && out.resistance != 0.0f) {
+    if (frozen) {
+        return;
+    }
+    if (out.resistance != 0.0f) {
         chassis_->applyCentralForce(forward * out.resistance);
     }
+    // Springs, tyres, drive and brakes, as impulses on the chassis for this step. Running them before
+    // Bullet's step (instead of as an action after it) leaves a standing bus with no velocity: the
+    // springs' push and gravity meet in the same step.
+    vehicle_->updateVehicle(dt);
 }
 
 void BusRig::afterStep() {
@@ -121,13 +123,6 @@ void BusRig::afterStep() {
         }
     }
     bus_.live_.wheelsOnGround = onGround;
-    if (std::getenv("DBGBUS")) {
-        for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
-            const btWheelInfo& w = vehicle_->getWheelInfo(i);
-            std::fprintf(stderr, "  w%d contact=%d len=%.3f force=%.0f relv=%.3f skid=%.2f brake=%.1f eng=%.0f\n", i, w.m_raycastInfo.m_isInContact, double(w.m_raycastInfo.m_suspensionLength), double(w.m_wheelsSuspensionForce), double(w.m_suspensionRelativeVelocity), double(w.m_skidInfo), double(w.m_brake), double(w.m_engineForce));
-        }
-        std::fprintf(stderr, " chassis y=%.4f vy=%.4f invMass=%.6f\n", double(chassis_->getWorldTransform().getOrigin().y()), double(chassis_->getLinearVelocity().y()), double(chassis_->getInvMass()));
-    }
     const std::size_t shown = std::min<std::size_t>(bus_.wheels.size(), static_cast<std::size_t>(kWheels));
     for (std::size_t i = 0; i < shown; ++i) {
         rl::GameObject* wheel = bus_.wheels[i].get();

@@ -19,10 +19,12 @@ public:
     // The physics the rig is registered with, or null.
     BulletPhysics::Impl* physics = nullptr;
 
-    void chassisReady(btDiscreteDynamicsWorld& world, btRigidBody& chassis, const rl::Vec3& frameOffset) override;
+    void chassisReady(btDiscreteDynamicsWorld& world, btRigidBody& chassis,
+                      const rl::Vec3& frameOffset) override;
     void chassisGone(btDiscreteDynamicsWorld& world) override;
     void beforeStep(float dt) override;
     void afterStep() override;
+    void physicsGone() override { physics = nullptr; }
 
     bool attached() const { return vehicle_ != nullptr; }
 
@@ -30,7 +32,6 @@ private:
     BusVehicle& bus_;
     std::unique_ptr<btVehicleRaycaster> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
-    btDiscreteDynamicsWorld* world_ = nullptr;
     btRigidBody* chassis_ = nullptr;
 };
 

@@ -13,7 +13,9 @@ namespace backends {
 
 BusVehicle::Live::Live() = default;
 BusVehicle::Live::Live(const Live&) {}
-BusVehicle::Live& BusVehicle::Live::operator=(const Live&) { return *this; }
+BusVehicle::Live& BusVehicle::Live::operator=(const Live&) {
+    return *this;
+}
 BusVehicle::Live::~Live() = default;
 
 BusVehicle::BusVehicle() = default;
@@ -37,7 +39,9 @@ void BusVehicle::describe(rl::ClassBuilder<BusVehicle>& c) {
         .op("ApplyModel", &BusVehicle::ApplyModel);
 }
 
-void BusVehicle::Awake() { ApplyModel(); }
+void BusVehicle::Awake() {
+    ApplyModel();
+}
 
 void BusVehicle::ApplyModel() {
     const std::string where = "BusVehicle on '" + gameObject()->path() + "'";
@@ -101,7 +105,7 @@ void BusVehicle::ApplyModel() {
     live_.body.reset(body);
 }
 
-void BusVehicle::OnEnable() {
+void BusVehicle::joinPhysics() {
     auto* physics = dynamic_cast<BulletPhysics*>(rl::PhysicsWorld::of(world()));
     if (physics && live_.body) {
         if (!live_.rig) {
@@ -110,6 +114,10 @@ void BusVehicle::OnEnable() {
         live_.rig->physics = &physics->impl();
         physics->impl().addVehicle(*live_.rig, *live_.body.get());
     }
+}
+
+void BusVehicle::OnEnable() {
+    joinPhysics();
     if (registerAsPlayerVehicle) {
         game::VehicleSettings::instance().registerPlayerVehicle(this);
     }
@@ -117,10 +125,7 @@ void BusVehicle::OnEnable() {
 
 void BusVehicle::OnDisable() {
     if (live_.rig && live_.rig->physics) {
-        auto* physics = dynamic_cast<BulletPhysics*>(rl::PhysicsWorld::of(world()));
-        if (physics && &physics->impl() == live_.rig->physics) {
-            physics->impl().removeVehicle(*live_.rig);
-        }
+        live_.rig->physics->removeVehicle(*live_.rig);
         live_.rig->physics = nullptr;
     }
     game::VehicleSettings::instance().deregisterPlayerVehicle(this);

@@ -15,6 +15,10 @@ namespace {
 // lets go of its last contact point (2 cm apart). The gap between the two keeps a resting or
 // scraping contact from flickering into a new enter every few steps.
 constexpr float kTouchDistance = 0.005f;
+// Two solid bodies pressed together lose and regain their contact points from step to step as the
+// solver nudges them; they count as touching until Bullet has had no point for them this many steps
+// in a row (0.1 s), so that a bus leaning on a wall hits it once.
+constexpr int kSolidGrace = 5;
 constexpr std::size_t kMaxContactsPerPair = 8;
 
 struct Found {
@@ -25,6 +29,7 @@ struct Found {
 struct Pair {
     PairKey key;
     bool trigger = false;
+    bool dynamic = false; // a side is a dynamic body: solid contacts start only then
     float closest = 0;
     std::vector<rl::ContactPoint> contacts;
 };
@@ -37,8 +42,25 @@ struct Event {
     std::vector<rl::ContactPoint> contacts; // as key.a sees them
 };
 
-rl::Vec3 velocityOf(const ColliderRecord& c) {
-    return c.rigid ? c.rigid->preStepVelocity : rl::Vec3{};
+// One side of a pair, as its calls need it.
+struct Side {
+    rl::Collider* collider = nullptr;
+    rl::GameObject* object = nullptr;     // the collider's object
+    rl::GameObject* bodyObject = nullptr; // its Rigidbody's object, if any
+    rl::Rigidbody* rigidbody = nullptr;
+    rl::Vec3 velocity; // its body's velocity before the step
+};
+
+Side sideOf(const ColliderRecord& c) {
+    Side s;
+    s.collider = c.collider;
+    s.object = c.collider->gameObject();
+    if (c.rigid) {
+        s.bodyObject = c.rigid->object;
+        s.rigidbody = c.rigid->rigidbody;
+        s.velocity = c.rigid->preStepVelocity;
+    }
+    return s;
 }
 } // namespace
 
@@ -74,7 +96,8 @@ void BulletPhysics::Impl::collectAndDeliverContacts() {
                 continue;
             }
             // Bullet's normal points from body 1 towards body 0.
-            rl::ContactPoint contact{toRl(p.getPositionWorldOnB()), toRl(p.m_normalWorldOnB), p.getDistance()};
+            rl::ContactPoint contact{toRl(p.getPositionWorldOnB()), toRl(p.m_normalWorldOnB),
+                                     p.getDistance()};
             if (c0->id < c1->id) {
                 found.push_back({{c0->id, c1->id}, contact});
             } else {
@@ -83,7 +106,8 @@ void BulletPhysics::Impl::collectAndDeliverContacts() {
             }
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& x, const Found& y) { return x.key < y.key; });
 
     // One report per pair of colliders, however many manifolds and points Bullet has for it.
     std::vector<Pair> pairs;
@@ -93,7 +117,8 @@ void BulletPhysics::Impl::collectAndDeliverContacts() {
             const ColliderRecord* b = colliderById.at(f.key.b);
             const bool trigger = (a->home && a->home->kind == BodyKind::Trigger) ||
                                  (b->home && b->home->kind == BodyKind::Trigger);
-            pairs.push_back({f.key, trigger, f.contact.separation, {}});
+            const bool dynamic = (a->rigid && a->rigid->isDynamic()) || (b->rigid && b->rigid->isDynamic());
+            pairs.push_back({f.key, trigger, dynamic, f.contact.separation, {}});
         }
         Pair& pair = pairs.back();
         pair.closest = std::min(pair.closest, f.contact.separation);
@@ -110,15 +135,17 @@ void BulletPhysics::Impl::collectAndDeliverContacts() {
     while (i < pairs.size() || j < touching.size()) {
         if (j == touching.size() || (i < pairs.size() && pairs[i].key < touching[j].key)) {
             Pair& p = pairs[i++];
-            if (p.closest <= kTouchDistance) {
+            if (p.closest <= kTouchDistance && (p.trigger || p.dynamic)) {
                 now.push_back({p.key, p.trigger});
                 events.push_back({p.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, p.key,
                                   std::move(p.contacts)});
             }
         } else if (i == pairs.size() || touching[j].key < pairs[i].key) {
-            const TouchState& gone = touching[j++];
+            TouchState gone = touching[j++];
             if (gone.trigger) {
                 events.push_back({EventKind::TriggerExit, gone.key, {}});
+            } else if (++gone.missing <= kSolidGrace) {
+                now.push_back(gone);
             }
         } else {
             Pair& p = pairs[i++];
@@ -131,59 +158,49 @@ void BulletPhysics::Impl::collectAndDeliverContacts() {
     }
     touching = std::move(now);
 
-    // Deliver. A call may switch colliders off (their pairs are then forgotten, silently) or switch
-    // objects off; both sides are looked up again before every call.
-    auto live = [this](rl::InstanceId id) -> ColliderRecord* {
-        const auto it = colliderById.find(id);
-        return it == colliderById.end() ? nullptr : it->second;
-    };
-    auto deliver = [&](rl::InstanceId self, rl::InstanceId other, auto&& call) {
-        ColliderRecord* s = live(self);
-        ColliderRecord* o = live(other);
-        if (!s || !o) {
-            return;
-        }
-        rl::GameObject* own = s->collider->gameObject();
-        rl::GameObject* bodyObject = s->rigid ? s->rigid->object : nullptr;
-        call(*own, *s, *o);
-        if (bodyObject && bodyObject != own) {
-            s = live(self);
-            o = live(other);
-            if (s && o) {
-                call(*bodyObject, *s, *o);
-            }
-        }
-    };
+    // Deliver. Both sides of a pair hear its event, even when the first one's call switches a
+    // collider off; a collider switched off hears nothing after that (its pairs are forgotten at once).
     for (Event& e : events) {
-        if (e.kind == EventKind::CollisionEnter) {
-            auto collide = [](bool flip, const std::vector<rl::ContactPoint>& contacts) {
-                return [flip, &contacts](rl::GameObject& receiver, ColliderRecord& self, ColliderRecord& other) {
-                    rl::Collision c;
-                    c.collider = other.collider;
-                    c.gameObject = other.collider->gameObject();
-                    c.rigidbody = other.rigid ? other.rigid->rigidbody : nullptr;
-                    c.relativeVelocity = velocityOf(self) - velocityOf(other);
-                    c.contacts = contacts;
-                    if (flip) {
-                        for (auto& p : c.contacts) {
-                            p.normal = -p.normal;
-                        }
-                    }
-                    rl::deliverCollisionEnter(receiver, c);
-                };
-            };
-            deliver(e.key.a, e.key.b, collide(false, e.contacts));
-            deliver(e.key.b, e.key.a, collide(true, e.contacts));
+        const auto a = colliderById.find(e.key.a);
+        const auto b = colliderById.find(e.key.b);
+        if (a == colliderById.end() || b == colliderById.end()) {
             continue;
         }
-        const rl::TriggerPhase phase = e.kind == EventKind::TriggerEnter  ? rl::TriggerPhase::Enter
-                                       : e.kind == EventKind::TriggerStay ? rl::TriggerPhase::Stay
-                                                                          : rl::TriggerPhase::Exit;
-        auto trigger = [phase](rl::GameObject& receiver, ColliderRecord&, ColliderRecord& other) {
-            rl::deliverTrigger(phase, receiver, *other.collider);
-        };
-        deliver(e.key.a, e.key.b, trigger);
-        deliver(e.key.b, e.key.a, trigger);
+        // The records may go during the calls; what the calls need is copied first.
+        const Side sides[2] = {sideOf(*a->second), sideOf(*b->second)};
+        for (int s = 0; s < 2; ++s) {
+            const Side& self = sides[s];
+            const Side& other = sides[1 - s];
+            rl::GameObject* receivers[2] = {self.object,
+                                            self.bodyObject != self.object ? self.bodyObject : nullptr};
+            if (e.kind == EventKind::CollisionEnter) {
+                rl::Collision c;
+                c.collider = other.collider;
+                c.gameObject = other.object;
+                c.rigidbody = other.rigidbody;
+                c.relativeVelocity = self.velocity - other.velocity;
+                c.contacts = e.contacts;
+                if (s == 1) {
+                    for (auto& p : c.contacts) {
+                        p.normal = -p.normal;
+                    }
+                }
+                for (rl::GameObject* receiver : receivers) {
+                    if (receiver) {
+                        rl::deliverCollisionEnter(*receiver, c);
+                    }
+                }
+            } else {
+                const rl::TriggerPhase phase = e.kind == EventKind::TriggerEnter  ? rl::TriggerPhase::Enter
+                                               : e.kind == EventKind::TriggerStay ? rl::TriggerPhase::Stay
+                                                                                  : rl::TriggerPhase::Exit;
+                for (rl::GameObject* receiver : receivers) {
+                    if (receiver) {
+                        rl::deliverTrigger(phase, *receiver, *other.collider);
+                    }
+                }
+            }
+        }
     }
 }
 

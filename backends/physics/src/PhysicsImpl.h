@@ -45,6 +45,20 @@ enum class BodyKind {
     Body,    // a Rigidbody: one Bullet body whose compound shape holds its solid colliders
 };
 
+// An object's own place under its parent, as last seen.
+struct LocalPose {
+    rl::Vec3 position;
+    rl::Quat rotation;
+    rl::Vec3 scale;
+    bool operator==(const LocalPose&) const = default;
+};
+
+enum class ChainCheck {
+    Same,    // nothing above or at the object moved
+    Moved,   // the same objects, but one of them moved, turned or scaled
+    Changed, // the object has other parents now
+};
+
 struct BodyRecord;
 
 struct ColliderRecord {
@@ -55,6 +69,7 @@ struct ColliderRecord {
     BodyRecord* rigid = nullptr; // the Rigidbody it moves with, if any
     int childIndex = -1;         // its part in the home's compound
     std::vector<const rl::GameObject*> chain; // its object and all above, when it was placed
+    std::vector<LocalPose> locals;            // their places when the collider was last given to Bullet
     ShapeKey key;
     bool placed = false;
     bool warned = false;
@@ -66,10 +81,13 @@ class VehicleBody {
 public:
     virtual ~VehicleBody() = default;
     // `frameOffset`: where the Bullet body's frame sits in the object's space (its centre of mass).
-    virtual void chassisReady(btDiscreteDynamicsWorld& world, btRigidBody& chassis, const rl::Vec3& frameOffset) = 0;
+    virtual void chassisReady(btDiscreteDynamicsWorld& world, btRigidBody& chassis,
+                              const rl::Vec3& frameOffset) = 0;
     virtual void chassisGone(btDiscreteDynamicsWorld& world) = 0;
     virtual void beforeStep(float dt) = 0;
     virtual void afterStep() = 0;
+    // The physics itself goes (after chassisGone): forget it.
+    virtual void physicsGone() = 0;
 };
 
 struct BodyRecord {
@@ -125,8 +143,8 @@ inline BodyRecord* recordOf(const btCollisionObject* object) {
     return static_cast<BodyRecord*>(object->getUserPointer());
 }
 
-// Which pairs of bodies Bullet looks at: the layer matrix, and only pairs that can make an event or
-// a push (at least one side moves with a Rigidbody; two solid sides need one that is dynamic).
+// Which pairs of bodies Bullet looks at: the layer matrix, and only pairs where at least one side moves
+// with a Rigidbody (nothing happens between two static colliders).
 struct PairFilter final : btOverlapFilterCallback {
     const rl::LayerCollisionMatrix* layers = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
@@ -143,6 +161,7 @@ struct PairKey {
 struct TouchState {
     PairKey key;
     bool trigger = false;
+    int missing = 0; // solid pairs: steps in a row Bullet has had no contact point for them
 };
 
 struct BulletPhysics::Impl {
@@ -214,8 +233,8 @@ struct BulletPhysics::Impl {
     ColliderRecord* partAt(const BodyRecord& body, int index) const;
 
     // Queries (PhysicsQueries.cpp)
-    std::optional<rl::RaycastHit> raycast(const rl::Vec3& origin, const rl::Vec3& direction, float maxDistance,
-                                          rl::LayerMask mask, rl::TriggerQuery triggers);
+    std::optional<rl::RaycastHit> raycast(const rl::Vec3& origin, const rl::Vec3& direction,
+                                          float maxDistance, rl::LayerMask mask, rl::TriggerQuery triggers);
     std::unique_ptr<btVehicleRaycaster> makeWheelRaycaster(const btRigidBody& chassis);
 
     void step(float dt);
@@ -228,6 +247,11 @@ WorldPose worldPose(const rl::GameObject& object, std::vector<const rl::GameObje
 // the object's world scale.
 WorldPose poseUnder(const rl::GameObject& object, const rl::GameObject& ancestor);
 bool sameChain(const rl::GameObject& object, const std::vector<const rl::GameObject*>& chain);
+// Compares an object and everything above it with what a record saw last; cheaper than working out
+// the world pose, which is only needed when something moved.
+ChainCheck checkChain(const rl::GameObject& object, const std::vector<const rl::GameObject*>& chain,
+                      const std::vector<LocalPose>& locals);
+void recordLocals(const std::vector<const rl::GameObject*>& chain, std::vector<LocalPose>& locals);
 ShapeKey shapeKeyOf(const rl::Collider& collider, const rl::Vec3& scale);
 std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& key);
 // A number that must be positive and finite: its size, or `fallback`.

@@ -2,7 +2,9 @@
 #include "PhysicsImpl.h"
 #include "rl/GameObject.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
+#include <algorithm>
 #include <cmath>
 
 namespace backends {
@@ -11,38 +13,144 @@ namespace {
 // An unlimited ray still needs an end for Bullet: far beyond any level.
 constexpr float kFarAway = 100000.0f;
 
-struct MaskedRay final : btCollisionWorld::ClosestRayResultCallback {
-    MaskedRay(const btVector3& from, const btVector3& to, const BulletPhysics::Impl& physics, rl::LayerMask layers,
-              bool skipTriggers)
-        : ClosestRayResultCallback(from, to), impl(physics), mask(layers), ignoreTriggers(skipTriggers) {}
+// Bullet casts rays against convex shapes by iteration, which loses centimetres on the large boxes
+// a level is built from (a road is a box hundreds of metres long); boxes are cut exactly here.
+bool rayBox(const btTransform& box, const btVector3& half, const btVector3& from, const btVector3& to,
+            btScalar& fraction, btVector3& normal) {
+    const btTransform inv = box.inverse();
+    const btVector3 a = inv(from);
+    const btVector3 d = inv(to) - a;
+    btScalar enter = 0;
+    btScalar leave = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(d[i]) < btScalar(1e-12)) {
+            if (a[i] < -half[i] || a[i] > half[i]) {
+                return false;
+            }
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i];
+        btScalar t1 = (half[i] - a[i]) / d[i];
+        btScalar s = -1;
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            s = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+            side = s;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) {
+            return false;
+        }
+    }
+    if (axis < 0) {
+        return false; // the ray starts inside the box
+    }
+    fraction = enter;
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    normal = box.getBasis() * n;
+    return true;
+}
+
+// The box parts of a shape in the world, or false when it has parts that are not boxes.
+template <class F> bool forEachBox(const btCollisionObject& object, F&& f) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        f(object.getWorldTransform(), static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), -1);
+        return true;
+    }
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+        return false;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            return false;
+        }
+    }
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const auto* child = static_cast<const btBoxShape*>(compound->getChildShape(i));
+        f(object.getWorldTransform() * compound->getChildTransform(i), child->getHalfExtentsWithMargin(), i);
+    }
+    return true;
+}
+
+// A closest-hit ray that cuts boxes itself and leaves other shapes to Bullet. `accept` says whether a
+// part (by its index, -1 for a whole body) may be hit.
+struct ExactRay : btCollisionWorld::ClosestRayResultCallback {
+    ExactRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    virtual bool wants(const btCollisionObject& object) const = 0;
+    virtual bool acceptsPart(const btCollisionObject& object, int part) const = 0;
+    virtual void hitPart(const btCollisionObject&, int) const {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const BodyRecord* record = recordOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!wants(*object)) {
+            return false;
+        }
+        const bool allBoxes = forEachBox(*object, [&](const btTransform& t, const btVector3& half, int part) {
+            btScalar fraction = 1;
+            btVector3 normal;
+            if (rayBox(t, half, m_rayFromWorld, m_rayToWorld, fraction, normal) &&
+                fraction < m_closestHitFraction && acceptsPart(*object, part)) {
+                auto* self = const_cast<ExactRay*>(this);
+                self->m_closestHitFraction = fraction;
+                self->m_collisionObject = object;
+                self->m_hitNormalWorld = normal;
+                self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, fraction);
+                hitPart(*object, part);
+            }
+        });
+        return !allBoxes; // the other shapes go to Bullet
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const int part = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        if (!acceptsPart(*result.m_collisionObject, part)) {
+            return m_closestHitFraction;
+        }
+        hitPart(*result.m_collisionObject, part);
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
+struct MaskedRay final : ExactRay {
+    MaskedRay(const btVector3& from, const btVector3& to, const BulletPhysics::Impl& physics,
+              rl::LayerMask layers, bool skipTriggers)
+        : ExactRay(from, to), impl(physics), mask(layers), ignoreTriggers(skipTriggers) {}
+
+    bool wants(const btCollisionObject& object) const override {
+        const BodyRecord* record = recordOf(&object);
         if (!record || record->empty) {
             return false;
         }
         if (ignoreTriggers && record->kind == BodyKind::Trigger) {
             return false;
         }
-        // A body's parts may sit on other layers than the body; they are tested one by one below.
+        // A body's parts may sit on other layers than the body; they are tested one by one.
         return record->kind == BodyKind::Body || mask.contains(record->layer);
     }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        const BodyRecord* record = recordOf(result.m_collisionObject);
-        const int part = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRecord* collider = record ? impl.partAt(*record, part) : nullptr;
-        if (!collider || !mask.contains(collider->collider->gameObject()->layer())) {
-            return m_closestHitFraction;
-        }
-        hit = collider;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    bool acceptsPart(const btCollisionObject& object, int part) const override {
+        const BodyRecord* record = recordOf(&object);
+        const ColliderRecord* collider = record ? impl.partAt(*record, part) : nullptr;
+        return collider && mask.contains(collider->collider->gameObject()->layer());
+    }
+    void hitPart(const btCollisionObject& object, int part) const override {
+        hit = impl.partAt(*recordOf(&object), part);
     }
 
     const BulletPhysics::Impl& impl;
     rl::LayerMask mask;
     bool ignoreTriggers;
-    ColliderRecord* hit = nullptr;
+    mutable ColliderRecord* hit = nullptr;
 };
 
 // The wheels' rays: they see solid ground the chassis collides with, never the chassis itself or a
@@ -52,19 +160,20 @@ public:
     WheelRaycaster(BulletPhysics::Impl& impl, const btRigidBody& chassis) : impl_(impl), chassis_(chassis) {}
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Ray final : btCollisionWorld::ClosestRayResultCallback {
-            Ray(const btVector3& f, const btVector3& t, const btRigidBody& c, const rl::LayerCollisionMatrix& l)
-                : ClosestRayResultCallback(f, t), chassis(c), layers(l) {}
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                const BodyRecord* record = recordOf(object);
+        struct Ray final : ExactRay {
+            Ray(const btVector3& f, const btVector3& t, const btRigidBody& c,
+                const rl::LayerCollisionMatrix& l)
+                : ExactRay(f, t), chassis(c), layers(l) {}
+            bool wants(const btCollisionObject& object) const override {
+                const BodyRecord* record = recordOf(&object);
                 const BodyRecord* self = recordOf(&chassis);
-                if (object == &chassis || !record || record->empty || record->kind == BodyKind::Trigger ||
+                if (&object == &chassis || !record || record->empty || record->kind == BodyKind::Trigger ||
                     record->mover() == self) {
                     return false;
                 }
                 return !self || layers.collides(self->layer, record->layer);
             }
+            bool acceptsPart(const btCollisionObject&, int) const override { return true; }
             const btRigidBody& chassis;
             const rl::LayerCollisionMatrix& layers;
         };
@@ -96,7 +205,11 @@ std::optional<rl::RaycastHit> BulletPhysics::Impl::raycast(const rl::Vec3& origi
         maxDistance <= 0.0f) {
         return std::nullopt;
     }
-    sync();
+    // Colliders that came since the last step join first; objects that only moved are seen where the
+    // last step left them (a full sync for every ray would cost more than the ray).
+    if (placementDirty || facade.layerCollisions().version() != layersVersion) {
+        sync();
+    }
     const float length = std::min(maxDistance, kFarAway);
     const btVector3 from = toBt(origin);
     const btVector3 to = toBt(origin + direction.normalized() * length);
@@ -134,10 +247,9 @@ bool PairFilter::wanted(const BodyRecord& a, const BodyRecord& b, const rl::Laye
     if (!layers.collides(a.layer, b.layer)) {
         return false;
     }
-    if (a.kind == BodyKind::Trigger || b.kind == BodyKind::Trigger) {
-        return true;
-    }
-    return a.isDynamic() || b.isDynamic();
+    // Kinematic bodies keep their pairs with static ones, so that one made dynamic later stands on
+    // what it stood on; such a pair only makes a collision event once a side is dynamic.
+    return true;
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {

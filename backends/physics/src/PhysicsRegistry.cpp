@@ -109,7 +109,8 @@ void BulletPhysics::Impl::place(ColliderRecord& record) {
     const bool trigger = collider.isTrigger;
     if (record.placed && record.rigid == mover && record.home) {
         const bool isTriggerHome = record.home->kind == BodyKind::Trigger;
-        const bool homeFits = trigger ? isTriggerHome : (mover ? record.home == mover : record.home->kind == BodyKind::Static);
+        const bool homeFits =
+            trigger ? isTriggerHome : (mover ? record.home == mover : record.home->kind == BodyKind::Static);
         if (homeFits) {
             worldPose(*collider.gameObject(), &record.chain);
             return;
@@ -153,7 +154,8 @@ void BulletPhysics::Impl::unplace(ColliderRecord& record) {
 }
 
 void BulletPhysics::Impl::forgetTouches(rl::InstanceId collider) {
-    std::erase_if(touching, [collider](const TouchState& t) { return t.key.a == collider || t.key.b == collider; });
+    std::erase_if(touching,
+                  [collider](const TouchState& t) { return t.key.a == collider || t.key.b == collider; });
 }
 
 void BulletPhysics::Impl::addVehicle(VehicleBody& vehicle, const rl::Rigidbody& chassis) {

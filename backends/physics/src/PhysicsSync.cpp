@@ -4,8 +4,8 @@
 #include "rl/Log.h"
 #include "rl/physics/Rigidbody.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace backends {
 
@@ -14,7 +14,9 @@ constexpr float kFriction = 0.6f;
 constexpr float kMinMass = 0.001f;
 
 // Equal, with NaN equal to NaN, so that a bad field is warned about once and not re-applied every step.
-bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool same(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 std::unique_ptr<btRigidBody> makeBody(btCollisionShape* shape, float mass, const btVector3& inertia) {
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
@@ -32,7 +34,9 @@ void warnOnce(bool& warned, const std::string& text) {
     }
 }
 
-std::string pathOf(const rl::GameObject* object) { return object ? object->path() : std::string("?"); }
+std::string pathOf(const rl::GameObject* object) {
+    return object ? object->path() : std::string("?");
+}
 } // namespace
 
 void BulletPhysics::Impl::sync() {
@@ -75,14 +79,20 @@ void BulletPhysics::Impl::updateSingle(BodyRecord& b) {
     }
     const rl::Collider& collider = *record->collider;
     const rl::GameObject& object = *collider.gameObject();
-    if (!sameChain(object, record->chain) || collider.isTrigger != (b.kind == BodyKind::Trigger)) {
+    const ChainCheck chain = checkChain(object, record->chain, record->locals);
+    if (chain == ChainCheck::Changed || collider.isTrigger != (b.kind == BodyKind::Trigger)) {
         record->placed = false;
         placementDirty = true;
         return;
     }
+    if (chain == ChainCheck::Same && b.body && !b.rebuild && b.pushedValid && b.inWorld &&
+        rl::clampLayer(object.layer()) == b.layer && shapeKeyOf(collider, record->key.scale) == record->key) {
+        return; // the usual case for the buildings of a level: nothing to do
+    }
     const WorldPose pose = worldPose(object);
     if (!finite(pose.position) || !finite(pose.rotation) || !finite(pose.scale)) {
-        warnOnce(b.warned, "collider of '" + pathOf(&object) + "' has no finite place in the world; left where it was");
+        warnOnce(b.warned,
+                 "collider of '" + pathOf(&object) + "' has no finite place in the world; left where it was");
         return;
     }
     const ShapeKey key = shapeKeyOf(collider, pose.scale);
@@ -92,7 +102,8 @@ void BulletPhysics::Impl::updateSingle(BodyRecord& b) {
         if (!b.body) {
             b.body = makeBody(shape.get(), 0.0f, btVector3(0, 0, 0));
             if (b.kind == BodyKind::Trigger) {
-                b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+                b.body->setCollisionFlags(b.body->getCollisionFlags() |
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
             }
         } else {
             removeFromWorld(b);
@@ -111,7 +122,8 @@ void BulletPhysics::Impl::updateSingle(BodyRecord& b) {
         readd = true;
     }
     if (!b.pushedValid || !(pose == b.pushed)) {
-        const btTransform t = toBt(pose.position + pose.rotation * rl::scale(pose.scale, key.center), pose.rotation);
+        const btTransform t =
+            toBt(pose.position + pose.rotation * rl::scale(pose.scale, key.center), pose.rotation);
         b.body->setWorldTransform(t);
         b.body->setInterpolationWorldTransform(t);
         b.pushed = pose;
@@ -120,6 +132,7 @@ void BulletPhysics::Impl::updateSingle(BodyRecord& b) {
             dynamics.updateSingleAabb(b.body.get());
         }
     }
+    recordLocals(record->chain, record->locals);
     if (readd || !b.inWorld) {
         addToWorld(b);
     }
@@ -171,8 +184,8 @@ void BulletPhysics::Impl::updateBody(BodyRecord& b) {
         }
     } else {
         const rl::Transform& t = object.transform();
-        if (!b.written || !(t.localPosition() == b.writtenPosition) || !(t.localRotation() == b.writtenRotation) ||
-            object.parent() != b.writtenParent) {
+        if (!b.written || !(t.localPosition() == b.writtenPosition) ||
+            !(t.localRotation() == b.writtenRotation) || object.parent() != b.writtenParent) {
             teleport(b, worldPose(object));
             b.writtenPosition = t.localPosition();
             b.writtenRotation = t.localRotation();
@@ -187,7 +200,8 @@ void BulletPhysics::Impl::updateBody(BodyRecord& b) {
 
 void BulletPhysics::Impl::teleport(BodyRecord& b, const WorldPose& pose) {
     if (!finite(pose.position) || !finite(pose.rotation)) {
-        warnOnce(b.warned, "body of '" + pathOf(b.object) + "' has no finite place in the world; left where it was");
+        warnOnce(b.warned,
+                 "body of '" + pathOf(b.object) + "' has no finite place in the world; left where it was");
         return;
     }
     const btTransform t = toBt(pose.position + pose.rotation * b.centerOfMass, pose.rotation);
@@ -212,7 +226,8 @@ void BulletPhysics::Impl::rebuildBody(BodyRecord& b) {
         for (std::size_t i = 0; i < b.parts.size(); ++i) {
             ColliderRecord& part = *b.parts[i];
             parts.push_back(makeShape(part.key));
-            compound->addChildShape(toBt(part.key.offset - b.centerOfMass, part.key.turn), parts.back().get());
+            compound->addChildShape(toBt(part.key.offset - b.centerOfMass, part.key.turn),
+                                    parts.back().get());
             part.childIndex = static_cast<int>(i);
         }
         shape = std::move(compound);
@@ -256,7 +271,8 @@ void BulletPhysics::Impl::applyFields(BodyRecord& b, bool kinematicChanged) {
         }
     }
     body.setMassProps(b.kinematic ? 0.0f : mass, inertia);
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT;
     }
@@ -265,9 +281,11 @@ void BulletPhysics::Impl::applyFields(BodyRecord& b, bool kinematicChanged) {
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(b.gravity && !b.kinematic ? toBt(gravity) : btVector3(0, 0, 0));
     const int c = b.constraints;
-    body.setLinearFactor(btVector3((c & rl::kFreezePositionX) ? 0.0f : 1.0f, (c & rl::kFreezePositionY) ? 0.0f : 1.0f,
+    body.setLinearFactor(btVector3((c & rl::kFreezePositionX) ? 0.0f : 1.0f,
+                                   (c & rl::kFreezePositionY) ? 0.0f : 1.0f,
                                    (c & rl::kFreezePositionZ) ? 0.0f : 1.0f));
-    body.setAngularFactor(btVector3((c & rl::kFreezeRotationX) ? 0.0f : 1.0f, (c & rl::kFreezeRotationY) ? 0.0f : 1.0f,
+    body.setAngularFactor(btVector3((c & rl::kFreezeRotationX) ? 0.0f : 1.0f,
+                                    (c & rl::kFreezeRotationY) ? 0.0f : 1.0f,
                                     (c & rl::kFreezeRotationZ) ? 0.0f : 1.0f));
     body.setDamping(0.0f, 0.0f); // drag is ours, see applyDrag
     if (kinematicChanged) {
@@ -314,7 +332,8 @@ void BulletPhysics::Impl::applyRequests(BodyRecord& b, float dt) {
         if (finite(v)) {
             return true;
         }
-        warnOnce(b.warned, "Rigidbody of '" + pathOf(b.object) + "' was given a velocity or force that is not finite; ignored");
+        warnOnce(b.warned, "Rigidbody of '" + pathOf(b.object) +
+                               "' was given a velocity or force that is not finite; ignored");
         return false;
     };
     if (r.velocity && ok(*r.velocity)) {
@@ -338,7 +357,8 @@ void BulletPhysics::Impl::applyRequests(BodyRecord& b, float dt) {
     }
     if (ok(r.angularVelocityChange) && ok(r.angularAcceleration)) {
         body.setAngularVelocity(body.getAngularVelocity() +
-                                toBt(r.angularVelocityChange + r.angularAcceleration * dt) * body.getAngularFactor());
+                                toBt(r.angularVelocityChange + r.angularAcceleration * dt) *
+                                    body.getAngularFactor());
     }
     body.activate(true);
 }
@@ -352,7 +372,8 @@ void BulletPhysics::Impl::applyDrag(BodyRecord& b, float dt) {
     }
     const rl::Rigidbody& rigidbody = *b.rigidbody;
     const float drag = std::isfinite(rigidbody.drag) ? std::max(rigidbody.drag, 0.0f) : 0.0f;
-    const float angularDrag = std::isfinite(rigidbody.angularDrag) ? std::max(rigidbody.angularDrag, 0.0f) : 0.0f;
+    const float angularDrag =
+        std::isfinite(rigidbody.angularDrag) ? std::max(rigidbody.angularDrag, 0.0f) : 0.0f;
     if (drag > 0.0f) {
         b.body->setLinearVelocity(b.body->getLinearVelocity() / (1.0f + drag * dt));
     }
@@ -372,7 +393,8 @@ void BulletPhysics::Impl::addToWorld(BodyRecord& b) {
         // Bullet keeps bodies added as static or kinematic out of its list of moving bodies; ours may
         // switch later, so each is added as a moving body and given its flags back.
         const int flags = body->getCollisionFlags();
-        body->setCollisionFlags(flags & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+        body->setCollisionFlags(
+            flags & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
         dynamics.addRigidBody(body, 1, -1);
         body->setCollisionFlags(flags);
     } else {

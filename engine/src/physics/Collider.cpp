@@ -6,7 +6,9 @@
 
 namespace rl {
 
-void Collider::describe(ClassBuilder<Collider>& c) { c.field("isTrigger", &Collider::isTrigger); }
+void Collider::describe(ClassBuilder<Collider>& c) {
+    c.field("isTrigger", &Collider::isTrigger);
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (const GameObject* o = gameObject(); o; o = o->parent()) {

@@ -10,8 +10,7 @@ namespace rl {
 namespace {
 // Calls every awoken component of the object, by index: a call may add components or switch the
 // object off, and the walk stops once the object is no longer active.
-template <class F>
-void toEachComponent(GameObject& receiver, const char* what, F&& call) {
+template <class F> void toEachComponent(GameObject& receiver, const char* what, F&& call) {
     World& world = receiver.world();
     for (std::size_t i = 0; i < receiver.components().size(); ++i) {
         if (receiver.destroyed() || !receiver.activeInHierarchy()) {

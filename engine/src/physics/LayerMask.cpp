@@ -9,7 +9,8 @@ namespace rl {
 namespace {
 struct LayerNames {
     std::mutex mutex;
-    std::array<std::string, kLayerCount> names{"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    std::array<std::string, kLayerCount> names{"Default", "TransparentFX", "Ignore Raycast",
+                                               "",        "Water",         "UI"};
 };
 
 LayerNames& layerNames() {

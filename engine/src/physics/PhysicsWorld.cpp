@@ -4,6 +4,8 @@
 
 namespace rl {
 
-PhysicsWorld* PhysicsWorld::of(const World& world) { return world.service<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::of(const World& world) {
+    return world.service<PhysicsWorld>();
+}
 
 } // namespace rl

@@ -11,9 +11,9 @@ class GameObject;
 class Rigidbody;
 
 struct ContactPoint {
-    Vec3 point;             // where the two shapes meet, in the world
-    Vec3 normal;            // pointing from the other collider towards this one
-    float separation = 0;   // metres; negative while the shapes overlap
+    Vec3 point;           // where the two shapes meet, in the world
+    Vec3 normal;          // pointing from the other collider towards this one
+    float separation = 0; // metres; negative while the shapes overlap
 };
 
 // What a component learns when its object starts touching another: everything names the other side.

@@ -14,7 +14,9 @@ inline constexpr int kLayerCount = 32;
 inline constexpr int kDefaultLayer = 0;
 inline constexpr int kIgnoreRaycastLayer = 2;
 
-constexpr int clampLayer(int layer) { return layer >= 0 && layer < kLayerCount ? layer : kDefaultLayer; }
+constexpr int clampLayer(int layer) {
+    return layer >= 0 && layer < kLayerCount ? layer : kDefaultLayer;
+}
 
 // A set of layers, one bit per layer: what a ray cast may hit, what counts as ground.
 struct LayerMask {

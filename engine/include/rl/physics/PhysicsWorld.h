@@ -17,7 +17,8 @@ enum class TriggerQuery { Collide, Ignore };
 
 // The physics of a world, as the engine and the game see it. A backend provides it to its world
 // (World::provide<PhysicsWorld>), steps it at the world's fixed step and delivers contacts to
-// components. Queries see the world as the last step left it, with colliders added since.
+// components. Queries see the world as the last step left it, with colliders added and removed since
+// (an object moved by the game since the last step is found where it was).
 class PhysicsWorld {
 public:
     virtual ~PhysicsWorld() = default;

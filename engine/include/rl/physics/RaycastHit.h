@@ -12,7 +12,7 @@ class Rigidbody;
 struct RaycastHit {
     Vec3 point;
     Vec3 normal;
-    float distance = 0;               // metres from the ray's origin
+    float distance = 0; // metres from the ray's origin
     Collider* collider = nullptr;
     GameObject* gameObject = nullptr; // the hit collider's object
     Rigidbody* rigidbody = nullptr;   // the hit collider's body, or null

@@ -43,7 +43,7 @@ public:
     float angularDrag = 0.05f; // per second, the same for turning
     bool isKinematic = false;  // moved only by the game (its transform, MovePosition); pushes others
     bool useGravity = true;
-    Vec3 centerOfMass{};       // metres along the object's own axes from its origin
+    Vec3 centerOfMass{}; // metres along the object's own axes from its origin
     int constraints = kFreezeNone;
 
     static void describe(ClassBuilder<Rigidbody>& c);

@@ -4,7 +4,6 @@
 
 namespace backends {
 
-
 // The vehicle camera of the bus (scene data: "VehicleCamera"): each frame, after everything has
 // moved, it puts its object behind the bus (TPS, swinging round behind it as the bus turns), at the
 // driver's eyes (WHEEL), at the windscreen (FPS) or high above (TOP). FIXED and CINEMATIC leave the

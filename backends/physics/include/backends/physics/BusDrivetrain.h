@@ -11,8 +11,8 @@ namespace backends {
 //
 // Gears: -1 reverse, 0 neutral, 1..6. With automatic gear the box shifts up and down by engine speed;
 // without it the driver's gear requests move through R, N, 1..6. With automatic reverse, holding the
-// brake at a standstill (for 0.4 s) selects reverse, and then the brake pedal drives backwards and the throttle
-// brakes; the throttle at a standstill selects first gear again.
+// brake at a standstill (for 0.4 s) selects reverse, and then the brake pedal drives backwards and the
+// throttle brakes; the throttle at a standstill selects first gear again.
 class BusDrivetrain {
 public:
     struct Input {

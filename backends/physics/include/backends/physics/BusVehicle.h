@@ -31,10 +31,10 @@ public:
     float width = 2.55f;
     float height = 3.1f;
     float mass = 11500.0f;
-    float enginePower = 210.0f;      // kW
-    float topSpeed = 90.0f;          // km/h
-    float brakeDeceleration = 6.0f;  // m/s^2
-    float maxSteerAngle = 36.0f;     // degrees
+    float enginePower = 210.0f;     // kW
+    float topSpeed = 90.0f;         // km/h
+    float brakeDeceleration = 6.0f; // m/s^2
+    float maxSteerAngle = 36.0f;    // degrees
     bool registerAsPlayerVehicle = true;
     // Wheel objects to turn and spring with the wheels: front left, front right, rear left, rear right.
     std::vector<rl::Ref<rl::GameObject>> wheels;
@@ -65,6 +65,9 @@ public:
     int wheelsOnGround() const { return live_.wheelsOnGround; }
     // Sizes the body, its collider and the drive to the model again (after the fields changed).
     void ApplyModel();
+    // Rides on the world's physics (done when the bus becomes active; the physics calls it for buses
+    // that were active before it came).
+    void joinPhysics();
 
 private:
     friend class BusRig;

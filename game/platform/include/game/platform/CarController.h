@@ -30,15 +30,14 @@ struct VehicleControls {
 // vehicle controller behind this interface.
 class CarController : public rl::Component {
 public:
-    bool engineRunning = false;      // no drive force until the engine runs
-    float fuelConsumptionRate = 0;   // written by the game's fuel tick
+    bool engineRunning = false;    // no drive force until the engine runs
+    float fuelConsumptionRate = 0; // written by the game's fuel tick
     AudioType audioType = AudioType::simple;
-    VehicleControls controls;        // filled by whoever drives, every frame or step
+    VehicleControls controls; // filled by whoever drives, every frame or step
 
     // The fields every vehicle class shows to scene data; a vehicle class calls this from its own
     // describe().
-    template <class T>
-    static void describe(rl::ClassBuilder<T>& c) {
+    template <class T> static void describe(rl::ClassBuilder<T>& c) {
         c.template field<bool>("engineRunning", &CarController::engineRunning)
             .template field<float>("fuelConsumptionRate", &CarController::fuelConsumptionRate)
             .template enumField<AudioType>("audioType", &CarController::audioType,

@@ -25,8 +25,7 @@ public:
     float topHeight = 40.0f;  // TOP: metres above the vehicle
 
     // Scene-data fields, for this class and for the camera classes built on it.
-    template <class T>
-    static void describe(rl::ClassBuilder<T>& c) {
+    template <class T> static void describe(rl::ClassBuilder<T>& c) {
         c.template enumField<CameraMode>(
              "cameraMode", &VehicleCamera::cameraMode,
              {{"TPS", 0}, {"FPS", 1}, {"WHEEL", 2}, {"FIXED", 3}, {"CINEMATIC", 4}, {"TOP", 5}})
