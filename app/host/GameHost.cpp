@@ -1,8 +1,12 @@
 #include "host/GameHost.h"
 
 #include "GameClasses.h"
+#include "backends/physics/BulletPhysics.h"
+#include "backends/physics/VehicleClasses.h"
 #include "backends/store/SqliteSettingsStore.h"
+#include "driving/DrivingSounds.h"
 #include "rl/EngineClasses.h"
+#include "rl/Facilities.h"
 #include "rl/Log.h"
 #include "rl/scenedata/SceneIndex.h"
 
@@ -11,9 +15,15 @@
 
 namespace app {
 
-struct GameHost::Platform {};
+struct GameHost::Platform {
+    explicit Platform(rl::World& world) : physics(world) {}
+    backends::BulletPhysics physics;
+};
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
+    // Classes and the play selection's fields are known from the start, so that a scenario can set
+    // the play selection before the game starts.
+    registerClasses();
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);
     store_ = std::make_unique<backends::SqliteSettingsStore>(options_.dataDir / "saves.db");
@@ -26,9 +36,10 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
 }
 
 GameHost::~GameHost() {
-    // The world goes first: its components may still use the store while they end.
-    world_.reset();
+    // The physics goes before its world; the world goes before the store, as its components may
+    // still use the store while they end.
     platform_.reset();
+    world_.reset();
 }
 
 rl::World& GameHost::createWorld() {
@@ -44,7 +55,8 @@ rl::World& GameHost::createWorld() {
         wo.clock = std::make_unique<rl::VirtualClock>(options_.frameSeconds);
     }
     world_ = std::make_unique<rl::World>(std::move(wo));
-    platform_ = std::make_unique<Platform>();
+    platform_ = std::make_unique<Platform>(*world_);
+    game::makeDrivingSounds(world_->facilities().resources);
     world_->provide<game::SettingsStore>(store_.get());
     rl::registerScenesFromIndex(*world_, options_.contentDir);
     return *world_;
@@ -67,6 +79,7 @@ bool GameHost::startScene(const std::string& name) {
 
 void registerClasses() {
     rl::registerEngineClasses();
+    backends::registerVehicleClasses();
     game::registerGameClasses();
 }
 

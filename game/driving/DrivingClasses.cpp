@@ -1,7 +1,17 @@
 #include "driving/DrivingClasses.h"
 
+#include "driving/BusInput.h"
+#include "driving/CoinSoundPlayer.h"
+#include "driving/FailedSound.h"
+#include "driving/Gameplay.h"
+
 namespace game {
 
-void registerDrivingClasses() {}
+void registerDrivingClasses() {
+    rl::registerClass<Gameplay>("Gameplay");
+    rl::registerClass<CoinSoundPlayer>("CoinSoundPlayer");
+    rl::registerClass<FailedSound>("FailedSound");
+    rl::registerClass<BusInput>("BusInput");
+}
 
 } // namespace game

@@ -15,21 +15,28 @@ TEST(ContentCheck, TheGamesOwnContentIsGood) {
     EXPECT_EQ(rl::checkContent(ROUTELINE_CONTENT_DIR), std::vector<std::string>{});
 }
 
-TEST(SceneIndex, RegistersTheGamesThreeScenesByNameAndIndex) {
-    app::registerClasses();
-    rl::World world;
-    EXPECT_TRUE(rl::registerScenesFromIndex(world, ROUTELINE_CONTENT_DIR).empty());
-    EXPECT_EQ(rl::contentRoot(), std::filesystem::path(ROUTELINE_CONTENT_DIR));
-    ASSERT_NE(world.sceneDefinition(0), nullptr);
-    EXPECT_EQ(world.sceneDefinition("MainMenu")->buildIndex, 1);
-    EXPECT_EQ(world.sceneDefinition("GameScene")->buildIndex, 2);
-    for (const int index : {0, 1, 2}) {
-        const std::string name = world.sceneDefinition(index)->name;
-        EXPECT_TRUE(world.switchSceneNow(name)) << name;
-        EXPECT_EQ(world.activeScene()->buildIndex(), index);
+TEST(SceneIndex, TheGamesThreeScenesLoadAsTheGameLoadsThem) {
+    const std::filesystem::path saves = std::filesystem::path(::testing::TempDir()) / "routeline-content-test";
+    std::filesystem::remove_all(saves);
+    {
+        app::HostOptions options;
+        options.dataDir = saves;
+        options.contentDir = ROUTELINE_CONTENT_DIR;
+        app::GameHost host(options);
+        rl::World& world = host.createWorld();
+        EXPECT_EQ(rl::contentRoot(), std::filesystem::path(ROUTELINE_CONTENT_DIR));
+        ASSERT_NE(world.sceneDefinition(0), nullptr);
+        EXPECT_EQ(world.sceneDefinition("MainMenu")->buildIndex, 1);
+        EXPECT_EQ(world.sceneDefinition("GameScene")->buildIndex, 2);
+        for (const int index : {0, 1, 2}) {
+            const std::string name = world.sceneDefinition(index)->name;
+            EXPECT_TRUE(world.switchSceneNow(name)) << name;
+            EXPECT_EQ(world.activeScene()->buildIndex(), index);
+        }
+        EXPECT_NE(world.find("Levels"), nullptr);
     }
-    EXPECT_NE(world.find("Levels"), nullptr);
     rl::setContentRoot("content");
+    std::filesystem::remove_all(saves);
 }
 
 } // namespace
