@@ -1,6 +1,7 @@
 #include "backends/store/DataDir.h"
 #include "host/GameHost.h"
 #include "rl/Log.h"
+#include "rl/resources/Resources.h"
 #include "rl/scenedata/ContentCheck.h"
 #include "scenario/ScenarioRunner.h"
 
@@ -89,7 +90,11 @@ int main(int argc, char** argv) {
     if (check->parsed()) {
         app::registerClasses();
         const std::filesystem::path dir = app::findContentDir(checkDir.empty() ? content : checkDir, argv[0]);
-        const auto errors = rl::checkContent(dir);
+        // With the game's own assets made, a scene that names a sound or material that doesn't
+        // exist is caught here too.
+        rl::Resources resources;
+        app::makeGameAssets(resources);
+        const auto errors = rl::checkContent(dir, &resources);
         for (const auto& e : errors) {
             std::cout << e << "\n";
         }

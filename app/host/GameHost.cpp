@@ -56,7 +56,7 @@ rl::World& GameHost::createWorld() {
     }
     world_ = std::make_unique<rl::World>(std::move(wo));
     platform_ = std::make_unique<Platform>(*world_);
-    game::makeDrivingSounds(world_->facilities().resources);
+    makeGameAssets(world_->facilities().resources);
     world_->provide<game::SettingsStore>(store_.get());
     rl::registerScenesFromIndex(*world_, options_.contentDir);
     return *world_;
@@ -75,6 +75,10 @@ bool GameHost::startFirstScene() {
 
 bool GameHost::startScene(const std::string& name) {
     return createWorld().switchSceneNow(name);
+}
+
+void makeGameAssets(rl::Resources& resources) {
+    game::makeDrivingSounds(resources);
 }
 
 void registerClasses() {

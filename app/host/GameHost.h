@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <memory>
 
+namespace rl {
+class Resources;
+}
+
 namespace app {
 
 struct HostOptions {
@@ -48,6 +52,9 @@ private:
     std::unique_ptr<rl::World> world_;
     std::unique_ptr<Platform> platform_;
 };
+
+// Makes the game's own sounds, pictures and materials and files them under their resource paths.
+void makeGameAssets(rl::Resources& resources);
 
 // Registers every component class of the engine and the game (for loading and checking content).
 void registerClasses();
