@@ -2,8 +2,10 @@
 
 #include "ads/AdsClasses.h"
 #include "driving/DrivingClasses.h"
+#include "driving/RouteClasses.h"
 #include "menus/MenuClasses.h"
 #include "services/ServicesClasses.h"
+#include "state/StateClasses.h"
 
 namespace game {
 
@@ -11,7 +13,9 @@ void registerGameClasses() {
     registerAdsClasses();
     registerMenuClasses();
     registerDrivingClasses();
+    registerRouteClasses();
     registerServicesClasses();
+    registerStateClasses();
 }
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include "backends/physics/VehicleClasses.h"
 #include "backends/store/SqliteSettingsStore.h"
 #include "driving/DrivingSounds.h"
+#include "menus/MenuSounds.h"
 #include "rl/EngineClasses.h"
 #include "rl/Facilities.h"
 #include "rl/Log.h"
@@ -56,6 +57,7 @@ rl::World& GameHost::createWorld() {
     }
     world_ = std::make_unique<rl::World>(std::move(wo));
     platform_ = std::make_unique<Platform>(*world_);
+    world_->facilities().application.identifier = options_.applicationId;
     makeGameAssets(world_->facilities().resources);
     world_->provide<game::SettingsStore>(store_.get());
     rl::registerScenesFromIndex(*world_, options_.contentDir);

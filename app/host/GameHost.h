@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace rl {
 class Resources;
@@ -19,6 +20,7 @@ struct HostOptions {
     std::uint64_t seed = 1;
     double frameSeconds = 1.0 / 60.0; // headless frame time
     bool realClock = false;           // the desktop runs on the real clock
+    std::string applicationId = "com.routeline.bus"; // names the game on the store's pages
 };
 
 // Puts the game together: the save store, the world with every class and scene registered, and the

@@ -422,6 +422,38 @@ int ScenarioRunner::run(const ScenarioScript& script) {
                     ok = rl::fieldEquals(fa, a[2]);
                     expected = a[2];
                     found = rl::fieldToText(fa).value_or("(not shown as text)");
+                } else if (what == "instance") {
+                    // The last instance of a class with a static live reference, live or not: the
+                    // level panels' status after the menu scene is gone.
+                    const auto dot = a[1].rfind('.');
+                    const std::string cls = a[1].substr(0, dot);
+                    const std::string field = a[1].substr(dot + 1);
+                    auto& live = rl::InstanceRegistry::instance();
+                    if (!live.knows(cls)) {
+                        throw StepFailure{2, cls + " has no live-instance reference"};
+                    }
+                    rl::Component* c = live.last(cls);
+                    if (!c) {
+                        throw StepFailure{1, "no " + cls + " was ever made"};
+                    }
+                    const rl::FieldInfo* fi = c->classInfo() ? c->classInfo()->findField(field) : nullptr;
+                    if (!fi) {
+                        throw StepFailure{2, cls + " has no field " + field};
+                    }
+                    const rl::FieldAccess fa = rl::accessOf(*fi, *c);
+                    ok = rl::fieldEquals(fa, a[2]);
+                    expected = a[2];
+                    found = rl::fieldToText(fa).value_or("(not shown as text)") +
+                            (c->destroyed() ? " (its scene is gone)" : "");
+                } else if (what == "enabled") {
+                    rl::GameObject& o = one(worldOf(), a[1], false);
+                    rl::Component* c = componentOf(o, a[2]);
+                    if (!c) {
+                        throw StepFailure{1, "'" + o.path() + "' has no " + a[2]};
+                    }
+                    ok = c->enabled() == (a[3] == "true");
+                    expected = a[3];
+                    found = c->enabled() ? "true" : "false";
                 } else if (what == "text") {
                     auto& text = widget<rl::ui::Text>(worldOf(), a[1], false, "text");
                     ok = text.text == a[2];

@@ -82,7 +82,7 @@ struct ExpectRule {
 const ExpectRule kExpects[] = {
     {"key", 2, 3},       {"log", 1, 1},    {"no-log", 1, 1},  {"active", 1, 1},       {"inactive", 1, 1},
     {"field", 3, 3},     {"text", 2, 2},   {"scene", 1, 1},   {"interactable", 2, 2}, {"static", 2, 2},
-    {"timescale", 1, 1}, {"exists", 1, 1}, {"missing", 1, 1},
+    {"timescale", 1, 1}, {"exists", 1, 1}, {"missing", 1, 1}, {"instance", 2, 2},     {"enabled", 3, 3},
 };
 
 bool isNumber(const std::string& s) {
@@ -181,6 +181,12 @@ std::string checkStep(const ScenarioStep& s) {
         }
         if (a[0] == "interactable" && a[2] != "true" && a[2] != "false") {
             return "expect interactable OBJECT true|false";
+        }
+        if (a[0] == "enabled" && a[3] != "true" && a[3] != "false") {
+            return "expect enabled OBJECT Class true|false";
+        }
+        if (a[0] == "instance" && a[1].find('.') == std::string::npos) {
+            return "expect instance Class.field VALUE";
         }
         if (a[0] == "timescale" && !isNumber(a[1])) {
             return "expect timescale takes a number";

@@ -20,4 +20,14 @@ std::vector<std::string> StaticFieldRegistry::names() const {
     return out;
 }
 
+InstanceRegistry& InstanceRegistry::instance() {
+    static InstanceRegistry registry;
+    return registry;
+}
+
+Component* InstanceRegistry::last(std::string_view className) const {
+    const auto it = lookups_.find(className);
+    return it == lookups_.end() ? nullptr : it->second();
+}
+
 } // namespace rl

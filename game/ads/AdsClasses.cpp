@@ -1,11 +1,13 @@
 #include "ads/AdsClasses.h"
 
 #include "ads/AdsManager.h"
+#include "rl/StaticFields.h"
 
 namespace game {
 
 void registerAdsClasses() {
     rl::registerClass<AdsManager>("AdsManager");
+    rl::InstanceRegistry::instance().add("AdsManager", &AdsManager::Instance);
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include "driving/CoinSoundPlayer.h"
 #include "driving/FailedSound.h"
 #include "driving/Gameplay.h"
+#include "rl/StaticFields.h"
 
 namespace game {
 
@@ -12,6 +13,7 @@ void registerDrivingClasses() {
     rl::registerClass<CoinSoundPlayer>("CoinSoundPlayer");
     rl::registerClass<FailedSound>("FailedSound");
     rl::registerClass<BusInput>("BusInput");
+    rl::InstanceRegistry::instance().add("Gameplay", &Gameplay::instance);
 }
 
 } // namespace game

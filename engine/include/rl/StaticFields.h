@@ -47,4 +47,21 @@ private:
     std::map<std::string, StaticFieldInfo, std::less<>> fields_;
 };
 
+// The static "live instance" of a game class, by the class's name, for scenarios and tools that read
+// a component's last values after its scene is gone ("LevelsPanel" -> LevelsPanel::instance.last()).
+class InstanceRegistry {
+public:
+    static InstanceRegistry& instance();
+
+    template <class T> void add(std::string className, const LiveRef<T>* ref) {
+        lookups_[std::move(className)] = [ref]() -> Component* { return ref->last(); };
+    }
+    // The last instance set (live or not), or null.
+    Component* last(std::string_view className) const;
+    bool knows(std::string_view className) const { return lookups_.find(className) != lookups_.end(); }
+
+private:
+    std::map<std::string, std::function<Component*()>, std::less<>> lookups_;
+};
+
 } // namespace rl

@@ -1,0 +1,77 @@
+#include "state/Helper.h"
+
+#include "ads/AdsManager.h"
+#include "rl/GameObject.h"
+#include "rl/Log.h"
+#include "rl/World.h"
+#include "state/FloatText.h"
+
+#include <string>
+
+namespace game {
+
+void Helper::Start() {
+    const rl::Scene* scene = world().activeScene();
+    if (!scene || scene->buildIndex() != 0) {
+        return;
+    }
+    fill(0.0f, kFillSeconds);
+    asyncLoad = world().loadSceneAsync("MainMenu");
+    if (asyncLoad) {
+        asyncLoad->allowSceneActivation = false;
+    }
+}
+
+void Helper::fill(float from, float seconds) {
+    rl::TweenOptions options;
+    options.link = this;
+    options.onComplete = [self = rl::Ref<Helper>(this)] {
+        if (Helper* h = self.get()) {
+            h->LoadScene();
+        }
+    };
+    rl::Ref<rl::ui::Image> bar = loadingSlider;
+    loadingTween = rl::tweens(world()).to(
+        from, 1.0f, seconds,
+        [bar](float amount) {
+            if (rl::ui::Image* image = bar.get()) {
+                image->setFillAmount(amount);
+            }
+        },
+        std::move(options));
+}
+
+void Helper::LoadScene() {
+    if (AdsManager* manager = ads()) {
+        manager->ShowInterstitialAd(InterstitialPlacements::Interstitial_Splash);
+    }
+    if (asyncLoad) {
+        asyncLoad->allowSceneActivation = true;
+    }
+}
+
+void Helper::RestartLoading(float newTimer) {
+    rl::tweens(world()).kill(loadingTween);
+    fill(loadingSlider ? loadingSlider->fillAmount() : 0.0f, newTimer);
+    rl::logInfo("Loading Restarted" + floatText(newTimer));
+}
+
+void Helper::increment_number() {
+    ++num;
+    if (loading_percent) {
+        loading_percent->text = std::to_string(num) + "%";
+    }
+}
+
+void Helper::btn_enable() {}
+
+void Helper::describe(rl::ClassBuilder<Helper>& c) {
+    c.field("_ad_checker", &Helper::_ad_checker)
+        .field("loading_percent", &Helper::loading_percent)
+        .field("loadingSlider", &Helper::loadingSlider)
+        .op("RestartLoading", &Helper::RestartLoading)
+        .op("increment_number", &Helper::increment_number)
+        .op("btn_enable", &Helper::btn_enable);
+}
+
+} // namespace game
