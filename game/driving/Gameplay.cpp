@@ -3,6 +3,7 @@
 #include "driving/DrivingMode.h"
 #include "driving/LevelPanelStatus.h"
 #include "driving/LiveComponent.h"
+#include "driving/Sitting_Script.h"
 #include "game/platform/Prefs.h"
 #include "game/platform/VehicleSettings.h"
 #include "menus/MenuManager.h"
@@ -694,7 +695,11 @@ void Gameplay::can_orbit_Can_not() {
 
 void Gameplay::skip_new() {
     clickSound();
-    callLive(world(), "Sitting_Script", "skip_pickup_animation");
+    // The boarding stop the bus is at is the most recently started one; a stop already left must
+    // not take the skip.
+    if (Sitting_Script* stop = Sitting_Script::instance.get()) {
+        stop->skip_pickup_animation();
+    }
 }
 
 void Gameplay::OnBtnClickSound() {
