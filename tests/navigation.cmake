@@ -1,1 +1,5 @@
 # navigation tests
+routeline_test(navigation_test
+  SOURCES navigation/AgentWalkTest.cpp navigation/CrowdTest.cpp navigation/PathTest.cpp navigation/SurfaceTest.cpp
+  LIBS routeline_navigation
+  LABELS navigation)

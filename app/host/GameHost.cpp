@@ -1,6 +1,7 @@
 #include "host/GameHost.h"
 
 #include "GameClasses.h"
+#include "backends/navigation/RecastNavigation.h"
 #include "backends/physics/BulletPhysics.h"
 #include "backends/physics/VehicleClasses.h"
 #include "backends/store/SqliteSettingsStore.h"
@@ -9,6 +10,7 @@
 #include "rl/EngineClasses.h"
 #include "rl/Facilities.h"
 #include "rl/Log.h"
+#include "rl/nav/NavigationClasses.h"
 #include "rl/scenedata/SceneIndex.h"
 
 #include <cstdlib>
@@ -17,8 +19,9 @@
 namespace app {
 
 struct GameHost::Platform {
-    explicit Platform(rl::World& world) : physics(world) {}
+    explicit Platform(rl::World& world) : physics(world), navigation(world) {}
     backends::BulletPhysics physics;
+    backends::RecastNavigation navigation;
 };
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
@@ -85,6 +88,7 @@ void makeGameAssets(rl::Resources& resources) {
 
 void registerClasses() {
     rl::registerEngineClasses();
+    rl::registerNavigationClasses();
     backends::registerVehicleClasses();
     game::registerGameClasses();
 }

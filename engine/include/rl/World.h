@@ -23,6 +23,7 @@ namespace rl {
 
 class World;
 class Facilities;
+class Navigation;
 
 // Logs what a component's call threw, naming the component's class and object.
 void reportComponentError(const Component& component, const char* what, std::exception_ptr error);
@@ -144,6 +145,11 @@ public:
     Facilities& facilities() { return *facilities_; }
     const Facilities& facilities() const { return *facilities_; }
 
+    // The walkable surface, path finder and walking agents of this world (rl/nav/Navigation.h), when a
+    // backend has set itself; null otherwise. The world does not own it.
+    Navigation* navigation() const { return navigation_; }
+    void setNavigation(Navigation* navigation) { navigation_ = navigation; }
+
     // Services the front end plugs in for the game to use (the save store, the ads network, ...),
     // one per type. The world does not own them; whoever provides one keeps it alive.
     template <class T>
@@ -252,6 +258,7 @@ private:
     std::vector<const GameObject*> changing_; // objects whose active state is being changed right now
     std::vector<WorldSystem*> systems_;
     std::unordered_map<std::type_index, void*> services_;
+    Navigation* navigation_ = nullptr;
     double fixedAccumulator_ = 0;
     double pendingReal_ = 0; // real time that passed while the application was in the background
     bool inEndOfFrame_ = false;

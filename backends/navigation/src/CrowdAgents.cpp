@@ -1,0 +1,418 @@
+#include "NavigationImpl.h"
+#include "backends/navigation/RecastNavigation.h"
+#include "rl/GameObject.h"
+#include "rl/Log.h"
+#include "rl/nav/NavMeshAgent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace backends {
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Someone else moved the agent's object further than this since the agent last put it: it goes along.
+constexpr float kMovedByOthers = 1e-3f;
+// An agent standing at its stopping distance walks again once pushed this much further away.
+constexpr float kRewalkMargin = 0.2f;
+// Slower than this, the agent keeps facing the way it faces.
+constexpr float kTurnSpeed = 0.1f;
+
+float finiteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+rl::Vec3 feetOf(const rl::NavMeshAgent& agent) {
+    return agent.transform().position() - rl::Vec3::up() * finiteOr(agent.baseOffset, 0.0f);
+}
+
+void clearPath(rl::NavAgentState& state) {
+    state.wantsPath = false;
+    state.pathPending = false;
+    state.hasPath = false;
+    state.pathStatus = rl::NavMeshPathStatus::PathInvalid;
+    state.remainingDistance = 0;
+}
+
+} // namespace
+
+AgentRecord* AgentRecord::of(const dtCrowdAgent& agent) {
+    auto* record = static_cast<AgentRecord*>(agent.params.userData);
+    return record && record->tag == kTag ? record : nullptr;
+}
+
+AgentRecord* RecastNavigation::Impl::find(const rl::NavMeshAgent& agent) const {
+    const auto it = agentIndex.find(&agent);
+    return it == agentIndex.end() ? nullptr : it->second;
+}
+
+void RecastNavigation::Impl::addAgent(rl::NavMeshAgent& agent) {
+    if (find(agent)) {
+        return;
+    }
+    auto record = std::make_unique<AgentRecord>();
+    record->agent = &agent;
+    AgentRecord& r = *record;
+    agents.push_back(std::move(record));
+    agentIndex[&agent] = &r;
+    if (dirty) {
+        // A rebuild is due (a scene coming up enables sources and agents in turn): it places
+        // everyone at once, instead of a rebuild for every agent.
+        return;
+    }
+    if (crowd && static_cast<int>(agents.size()) > crowdCapacity) {
+        makeCrowd(crowdCapacity * 2); // places everyone, the new agent too
+    } else {
+        place(r, feetOf(agent));
+    }
+}
+
+void RecastNavigation::Impl::removeAgent(const rl::NavMeshAgent& agent) {
+    AgentRecord* record = find(agent);
+    if (!record) {
+        return;
+    }
+    leaveCrowd(*record);
+    rl::NavAgentState& state = record->agent->navState();
+    clearPath(state);
+    state.velocity = {};
+    agentIndex.erase(&agent);
+    std::erase_if(agents, [&](const std::unique_ptr<AgentRecord>& r) { return r.get() == record; });
+}
+
+void RecastNavigation::Impl::makeCrowd(int capacity) {
+    crowd.reset();
+    for (const auto& record : agents) {
+        record->slot = -1;
+        record->tried = false;
+        record->agent->navState().onNavMesh = false;
+    }
+    crowdCapacity = std::max(capacity, 1);
+    while (crowdCapacity < static_cast<int>(agents.size())) {
+        crowdCapacity *= 2;
+    }
+    if (!surface) {
+        return;
+    }
+    crowd.reset(dtAllocCrowd());
+    if (!crowd || !crowd->init(crowdCapacity, settings.maxAgentRadius, surface->mesh.get())) {
+        crowd.reset();
+        rl::logError("Navigation: the crowd of " + std::to_string(crowdCapacity) +
+                     " agents couldn't be set up");
+        return;
+    }
+    // The avoidance settings of the four qualities, cheap to best.
+    const unsigned char divs[4] = {5, 5, 7, 7};
+    const unsigned char rings[4] = {2, 2, 2, 3};
+    const unsigned char depth[4] = {1, 2, 3, 3};
+    for (int i = 0; i < 4; ++i) {
+        dtObstacleAvoidanceParams params;
+        std::memcpy(&params, crowd->getObstacleAvoidanceParams(i), sizeof(params));
+        params.velBias = 0.5f;
+        params.adaptiveDivs = divs[i];
+        params.adaptiveRings = rings[i];
+        params.adaptiveDepth = depth[i];
+        crowd->setObstacleAvoidanceParams(i, &params);
+    }
+    for (const auto& record : agents) {
+        place(*record, feetOf(*record->agent));
+    }
+}
+
+AgentParams RecastNavigation::Impl::paramsOf(AgentRecord& record) {
+    const rl::NavMeshAgent& a = *record.agent;
+    AgentParams p;
+    std::string bad;
+    const auto take = [&](const char* name, float value, float lo, float hi) {
+        const float clamped = std::isfinite(value) ? std::clamp(value, lo, hi) : lo;
+        if (clamped != value && bad.empty()) {
+            bad = std::string(name) + " " + std::to_string(value) + " is out of range (" +
+                  std::to_string(lo) + " to " + std::to_string(hi) + "); " + std::to_string(clamped) +
+                  " is used";
+        }
+        return clamped;
+    };
+    p.radius = take("radius", a.radius, 0.05f, settings.maxAgentRadius);
+    p.height = take("height", a.height, 0.1f, 100.0f);
+    p.speed = take("speed", a.speed, 0.0f, 1000.0f);
+    p.acceleration = take("acceleration", a.acceleration, 0.0f, 10000.0f);
+    p.standing = a.isStopped || record.arrived;
+    p.closing = record.closing;
+    if (!bad.empty() && !record.warned) {
+        record.warned = true;
+        rl::logWarning("Navigation: the NavMeshAgent of '" + a.gameObject()->path() + "': " + bad);
+    }
+    return p;
+}
+
+namespace {
+
+dtCrowdAgentParams toDetour(const AgentParams& p, AgentRecord& record, int avoidanceQuality) {
+    dtCrowdAgentParams d{};
+    d.radius = p.radius;
+    d.height = p.height;
+    d.maxAcceleration = p.acceleration;
+    // A standing agent keeps its path and brakes; others still push it aside.
+    d.maxSpeed = p.standing ? 0.0f : p.speed;
+    d.collisionQueryRange = p.radius * 12.0f;
+    d.pathOptimizationRange = p.radius * 30.0f;
+    d.separationWeight = 2.0f;
+    d.updateFlags =
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    // Steering around walls would keep it from a destination near the surface's edge: the last steps
+    // go straight, as the corridor allows.
+    if (!p.standing && !p.closing) {
+        d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    }
+    d.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidanceQuality, 0, 3));
+    d.queryFilterType = 0;
+    d.userData = &record;
+    return d;
+}
+
+} // namespace
+
+void RecastNavigation::Impl::apply(AgentRecord& record, const AgentParams& params) {
+    if (!crowd || record.slot < 0 || params == record.applied) {
+        return;
+    }
+    const dtCrowdAgentParams d = toDetour(params, record, settings.avoidanceQuality);
+    crowd->updateAgentParameters(record.slot, &d);
+    record.applied = params;
+}
+
+void RecastNavigation::Impl::place(AgentRecord& record, const rl::Vec3& feet) {
+    leaveCrowd(record);
+    rl::NavAgentState& state = record.agent->navState();
+    if (!crowd) {
+        return;
+    }
+    dtPolyRef ref = 0;
+    rl::Vec3 spot;
+    if (!nearest(feet, ref, spot)) {
+        record.tried = true;
+        record.triedAt = feet;
+        state.velocity = {};
+        return;
+    }
+    const AgentParams params = paramsOf(record);
+    const dtCrowdAgentParams d = toDetour(params, record, settings.avoidanceQuality);
+    record.slot = crowd->addAgent(DtPoint(spot), &d);
+    if (record.slot < 0) {
+        rl::logError("Navigation: no room in the crowd for '" + record.agent->gameObject()->path() + "'");
+        return;
+    }
+    record.applied = params;
+    record.tried = false;
+    state.onNavMesh = true;
+    writePosition(record, spot);
+    if (state.wantsPath) {
+        request(record);
+    }
+}
+
+void RecastNavigation::Impl::leaveCrowd(AgentRecord& record) {
+    if (crowd && record.slot >= 0) {
+        crowd->removeAgent(record.slot);
+    }
+    record.slot = -1;
+    record.agent->navState().onNavMesh = false;
+}
+
+void RecastNavigation::Impl::request(AgentRecord& record) {
+    rl::NavAgentState& state = record.agent->navState();
+    dtPolyRef ref = 0;
+    rl::Vec3 spot;
+    if (!nearest(state.destination, ref, spot)) {
+        clearPath(state);
+        return;
+    }
+    state.destination = spot;
+    state.wantsPath = true;
+    state.pathPending = true;
+    state.remainingDistance = kInfinity;
+    record.arrived = false;
+    record.closing = false;
+    if (crowd && record.slot >= 0) {
+        crowd->requestMoveTarget(record.slot, ref, DtPoint(spot));
+        apply(record, paramsOf(record));
+    }
+}
+
+void RecastNavigation::Impl::sync(AgentRecord& record) {
+    rl::NavMeshAgent& a = *record.agent;
+    if (!crowd) {
+        return;
+    }
+    if (record.slot < 0) {
+        const rl::Vec3 feet = feetOf(a);
+        if (!record.tried || !(feet == record.triedAt)) {
+            place(record, feet);
+        }
+        return;
+    }
+    if (a.updatePosition && record.hasWritten &&
+        (a.transform().position() - record.written).sqrLength() > kMovedByOthers * kMovedByOthers) {
+        // The object was moved by someone else: the agent goes along and walks on from there.
+        leaveCrowd(record);
+        place(record, feetOf(a));
+        if (record.slot < 0) {
+            return;
+        }
+    }
+    apply(record, paramsOf(record));
+}
+
+void RecastNavigation::Impl::writePosition(AgentRecord& record, const rl::Vec3& feet) {
+    rl::NavMeshAgent& a = *record.agent;
+    if (!a.updatePosition) {
+        return;
+    }
+    a.transform().setPosition(feet + rl::Vec3::up() * finiteOr(a.baseOffset, 0.0f));
+    record.written = a.transform().position();
+    record.hasWritten = true;
+}
+
+void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
+    rl::NavMeshAgent& a = *record.agent;
+    rl::NavAgentState& state = a.navState();
+    if (!crowd || record.slot < 0) {
+        state.onNavMesh = false;
+        state.velocity = {};
+        state.hasPath = false;
+        return;
+    }
+    const dtCrowdAgent* ag = crowd->getAgent(record.slot);
+    if (!ag || !ag->active) {
+        return;
+    }
+    state.onNavMesh = ag->state != DT_CROWDAGENT_STATE_INVALID;
+    state.velocity = toVec3(ag->vel);
+    switch (ag->targetState) {
+    case DT_CROWDAGENT_TARGET_REQUESTING:
+    case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
+    case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
+        state.pathPending = true;
+        state.remainingDistance = kInfinity;
+        break;
+    case DT_CROWDAGENT_TARGET_VALID: {
+        state.pathPending = false;
+        state.hasPath = true;
+        state.pathStatus =
+            ag->partial ? rl::NavMeshPathStatus::PathPartial : rl::NavMeshPathStatus::PathComplete;
+        state.remainingDistance = remainingAlong(*ag);
+        const float stopAt = std::max(finiteOr(a.stoppingDistance, 0.0f), 0.0f);
+        if (stopAt <= 0) {
+            record.arrived = false;
+        } else if (!record.arrived && state.remainingDistance <= stopAt) {
+            record.arrived = true;
+        } else if (record.arrived && state.remainingDistance > stopAt + kRewalkMargin) {
+            record.arrived = false;
+        }
+        record.closing = state.remainingDistance < record.applied.radius;
+        apply(record, paramsOf(record));
+        break;
+    }
+    case DT_CROWDAGENT_TARGET_FAILED:
+        clearPath(state);
+        break;
+    default: // none: no destination, or it was dropped
+        state.pathPending = false;
+        state.hasPath = false;
+        state.remainingDistance = 0;
+        break;
+    }
+    writePosition(record, exact(toVec3(ag->npos)));
+
+    if (!a.updateRotation || dt <= 0) {
+        return;
+    }
+    const rl::Vec3 flat{state.velocity.x, 0, state.velocity.z};
+    if (flat.sqrLength() < kTurnSpeed * kTurnSpeed) {
+        return;
+    }
+    const rl::Vec3 forward = a.transform().forward();
+    const float want = std::atan2(flat.x, flat.z) * rl::kRad2Deg;
+    const float facing = forward.x * forward.x + forward.z * forward.z > 1e-8f
+                             ? std::atan2(forward.x, forward.z) * rl::kRad2Deg
+                             : want;
+    const float maxTurn = std::max(finiteOr(a.angularSpeed, 0.0f), 0.0f) * dt;
+    const float turn = std::clamp(std::remainder(want - facing, 360.0f), -maxTurn, maxTurn);
+    if (turn != 0) {
+        a.transform().setRotation(rl::Quat::euler(0, facing + turn, 0));
+    }
+}
+
+// The agent's requests
+
+void RecastNavigation::agentEnabled(rl::NavMeshAgent& agent) {
+    impl_->addAgent(agent);
+}
+
+void RecastNavigation::agentDisabled(rl::NavMeshAgent& agent) {
+    impl_->removeAgent(agent);
+}
+
+bool RecastNavigation::agentSetDestination(rl::NavMeshAgent& agent, const rl::Vec3& target) {
+    Impl& d = *impl_;
+    if (!isFinite(target)) {
+        return false;
+    }
+    rl::NavAgentState& state = agent.navState();
+    if (d.surface && !d.dirty) {
+        dtPolyRef ref = 0;
+        rl::Vec3 spot;
+        if (!d.nearest(target, ref, spot)) {
+            return false;
+        }
+        state.destination = spot;
+    } else {
+        // No surface yet, or a rebuild is due: kept as asked, and brought onto the surface by the
+        // rebuild (without one for every agent of a scene coming up).
+        state.destination = target;
+    }
+    state.wantsPath = true;
+    state.pathPending = true;
+    state.remainingDistance = kInfinity;
+    if (AgentRecord* record = d.find(agent); record && record->slot >= 0 && !d.dirty) {
+        d.request(*record);
+    }
+    return true;
+}
+
+void RecastNavigation::agentResetPath(rl::NavMeshAgent& agent) {
+    Impl& d = *impl_;
+    clearPath(agent.navState());
+    if (AgentRecord* record = d.find(agent)) {
+        record->arrived = false;
+        if (d.crowd && record->slot >= 0) {
+            d.crowd->resetMoveTarget(record->slot);
+            d.apply(*record, d.paramsOf(*record));
+        }
+    }
+}
+
+bool RecastNavigation::agentWarp(rl::NavMeshAgent& agent, const rl::Vec3& position) {
+    Impl& d = *impl_;
+    AgentRecord* record = d.find(agent);
+    if (!record || !isFinite(position)) {
+        return false;
+    }
+    d.ensureSurface();
+    dtPolyRef ref = 0;
+    rl::Vec3 spot;
+    if (!d.crowd || !d.nearest(position, ref, spot)) {
+        return false;
+    }
+    d.leaveCrowd(*record);
+    clearPath(agent.navState());
+    record->arrived = false;
+    d.place(*record, spot);
+    return record->slot >= 0;
+}
+
+} // namespace backends

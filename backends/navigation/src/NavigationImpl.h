@@ -1,0 +1,101 @@
+#pragma once
+
+#include "DetourHandles.h"
+#include "SurfaceBuilder.h"
+#include "SurfaceHeights.h"
+#include "backends/navigation/RecastNavigation.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace rl {
+class NavMeshAgent;
+class NavMeshObstacle;
+class NavMeshSource;
+} // namespace rl
+
+namespace backends {
+
+// What a crowd agent was last given, so that a change of the component's fields updates it.
+struct AgentParams {
+    float radius = 0;
+    float height = 0;
+    float speed = 0;
+    float acceleration = 0;
+    bool standing = false; // stopped, or arrived within its stopping distance
+    bool closing = false;  // within a radius of the destination: it steps straight there
+    bool operator==(const AgentParams&) const = default;
+};
+
+// One walking agent. The crowd agent's user data points back at it.
+struct AgentRecord {
+    // Marks crowd agents that belong to us; their user data is then an AgentRecord.
+    static constexpr std::uint32_t kTag = 0x524C4E41;
+    std::uint32_t tag = kTag;
+
+    rl::NavMeshAgent* agent = nullptr;
+    int slot = -1;       // its crowd agent, or -1 while it stands on no surface
+    AgentParams applied; // what the crowd agent was last given
+    rl::Vec3 written;    // where it last put its object
+    bool hasWritten = false;
+    rl::Vec3 triedAt; // where it last failed to find a surface
+    bool tried = false;
+    bool arrived = false; // standing within its stopping distance of the destination
+    bool closing = false; // the last steps to the destination
+    bool warned = false;  // a field out of range was reported
+
+    // The record of a crowd agent, or null for one that isn't ours.
+    static AgentRecord* of(const dtCrowdAgent& agent);
+};
+
+struct RecastNavigation::Impl {
+    Impl(rl::World& w, NavigationSettings s);
+
+    rl::World& world;
+    NavigationSettings settings;
+    dtQueryFilter filter;
+    std::unique_ptr<Surface> surface;
+    SurfaceHeights heights;
+    CrowdPtr crowd;
+    int crowdCapacity = 0;
+
+    std::vector<std::unique_ptr<AgentRecord>> agents; // in the order they came
+    std::unordered_map<const rl::NavMeshAgent*, AgentRecord*> agentIndex;
+    std::vector<rl::NavMeshSource*> sources;
+    std::vector<rl::NavMeshObstacle*> obstacles;
+    bool dirty = false;
+    std::uint64_t builds = 0;
+
+    // The surface (RecastNavigation.cpp)
+    void ensureSurface();
+    void rebuild();
+    // The sources' and obstacles' boxes as they stand (and their exact tops, into `heights`).
+    SurfaceInput collect();
+
+    // Queries (PathQueries.cpp)
+    // The surface point nearest `p` within the search box (or `extents`); false when there is none.
+    bool nearest(const rl::Vec3& p, dtPolyRef& ref, rl::Vec3& out) const;
+    bool nearest(const rl::Vec3& p, const float* extents, dtPolyRef& ref, rl::Vec3& out) const;
+    // A point of Recast's surface at the exact height of the top it lies on.
+    rl::Vec3 exact(const rl::Vec3& p) const;
+    // Metres along the crowd agent's path to its end; infinite when the path is longer than we look.
+    float remainingAlong(const dtCrowdAgent& agent) const;
+
+    // Agents (CrowdAgents.cpp)
+    AgentRecord* find(const rl::NavMeshAgent& agent) const;
+    void addAgent(rl::NavMeshAgent& agent);
+    void removeAgent(const rl::NavMeshAgent& agent);
+    void makeCrowd(int capacity);
+    void place(AgentRecord& record, const rl::Vec3& feet);
+    void leaveCrowd(AgentRecord& record);
+    void request(AgentRecord& record);
+    AgentParams paramsOf(AgentRecord& record);
+    void apply(AgentRecord& record, const AgentParams& params);
+    void sync(AgentRecord& record);
+    void readBack(AgentRecord& record, float dt);
+    void writePosition(AgentRecord& record, const rl::Vec3& feet);
+};
+
+} // namespace backends

@@ -1,0 +1,161 @@
+#include "NavigationImpl.h"
+#include "backends/navigation/RecastNavigation.h"
+
+#include <DetourCommon.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace backends {
+
+namespace {
+
+constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxCorners = 256;
+constexpr int kMaxRemainingCorners = 64;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+} // namespace
+
+bool RecastNavigation::Impl::nearest(const rl::Vec3& p, dtPolyRef& ref, rl::Vec3& out) const {
+    const DtPoint extents(settings.searchExtents);
+    return nearest(p, extents, ref, out);
+}
+
+bool RecastNavigation::Impl::nearest(const rl::Vec3& p, const float* extents, dtPolyRef& ref,
+                                     rl::Vec3& out) const {
+    ref = 0;
+    if (!surface || !isFinite(p)) {
+        return false;
+    }
+    float found[3];
+    const dtStatus status = surface->query->findNearestPoly(DtPoint(p), extents, &filter, &ref, found);
+    if (dtStatusFailed(status) || ref == 0) {
+        ref = 0;
+        return false;
+    }
+    out = toVec3(found);
+    // Detour clamps the search box into the surface's bounds, so a point well outside them still
+    // finds a polygon: only a point inside the box counts.
+    const rl::Vec3 gap = out - p;
+    if (std::abs(gap.x) > extents[0] || std::abs(gap.y) > extents[1] || std::abs(gap.z) > extents[2]) {
+        ref = 0;
+        return false;
+    }
+    out = exact(out);
+    return true;
+}
+
+rl::Vec3 RecastNavigation::Impl::exact(const rl::Vec3& p) const {
+    const std::optional<float> y = heights.heightAt(p, settings.maxClimb + 2 * settings.cellHeight);
+    return y ? rl::Vec3{p.x, *y, p.z} : p;
+}
+
+float RecastNavigation::Impl::remainingAlong(const dtCrowdAgent& agent) const {
+    const dtPathCorridor& corridor = agent.corridor;
+    const rl::Vec3 from = toVec3(corridor.getPos());
+    const rl::Vec3 to = toVec3(corridor.getTarget());
+    if (!surface || corridor.getPathCount() == 0) {
+        return rl::distance(from, to);
+    }
+    std::array<float, kMaxRemainingCorners * 3> verts{};
+    std::array<unsigned char, kMaxRemainingCorners> flags{};
+    std::array<dtPolyRef, kMaxRemainingCorners> refs{};
+    int count = 0;
+    const dtStatus status = surface->query->findStraightPath(
+        corridor.getPos(), corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), verts.data(),
+        flags.data(), refs.data(), &count, kMaxRemainingCorners);
+    if (dtStatusFailed(status) || count == 0) {
+        return rl::distance(from, to);
+    }
+    float total = 0;
+    rl::Vec3 last = from;
+    for (int i = 0; i < count; ++i) {
+        const rl::Vec3 corner = toVec3(&verts[static_cast<std::size_t>(i) * 3]);
+        total += rl::distance(last, corner);
+        last = corner;
+    }
+    if (count == kMaxRemainingCorners &&
+        !(flags[static_cast<std::size_t>(count - 1)] & DT_STRAIGHTPATH_END)) {
+        return kInfinity;
+    }
+    return total;
+}
+
+bool RecastNavigation::calculatePath(const rl::Vec3& from, const rl::Vec3& to, rl::NavPath& path) {
+    path.clear();
+    Impl& d = *impl_;
+    d.ensureSurface();
+    dtPolyRef startRef = 0;
+    dtPolyRef endRef = 0;
+    rl::Vec3 start;
+    rl::Vec3 end;
+    if (!d.nearest(from, startRef, start) || !d.nearest(to, endRef, end)) {
+        return false;
+    }
+    dtNavMeshQuery& query = *d.surface->query;
+    std::vector<dtPolyRef> polys(kMaxPathPolys);
+    int npolys = 0;
+    const dtStatus found = query.findPath(startRef, endRef, DtPoint(start), DtPoint(end), &d.filter,
+                                          polys.data(), &npolys, kMaxPathPolys);
+    if (dtStatusFailed(found) || npolys == 0) {
+        return false;
+    }
+    const bool partial =
+        dtStatusDetail(found, DT_PARTIAL_RESULT) || polys[static_cast<std::size_t>(npolys - 1)] != endRef;
+    if (partial) {
+        // The nearest reachable point to the asked end, on the last polygon reached.
+        float closest[3];
+        if (dtStatusSucceed(query.closestPointOnPoly(polys[static_cast<std::size_t>(npolys - 1)],
+                                                     DtPoint(end), closest, nullptr))) {
+            end = toVec3(closest);
+        }
+    }
+    std::vector<float> verts(kMaxCorners * 3);
+    std::vector<unsigned char> flags(kMaxCorners);
+    std::vector<dtPolyRef> refs(kMaxCorners);
+    int count = 0;
+    const dtStatus straight =
+        query.findStraightPath(DtPoint(start), DtPoint(end), polys.data(), npolys, verts.data(), flags.data(),
+                               refs.data(), &count, kMaxCorners);
+    if (dtStatusFailed(straight) || count == 0) {
+        return false;
+    }
+    path.corners.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        path.corners.push_back(d.exact(toVec3(&verts[static_cast<std::size_t>(i) * 3])));
+    }
+    path.status = partial || dtStatusDetail(straight, DT_BUFFER_TOO_SMALL)
+                      ? rl::NavMeshPathStatus::PathPartial
+                      : rl::NavMeshPathStatus::PathComplete;
+    return true;
+}
+
+bool RecastNavigation::samplePosition(const rl::Vec3& position, rl::NavHit& hit, float maxDistance) {
+    hit = rl::NavHit();
+    Impl& d = *impl_;
+    d.ensureSurface();
+    if (!(maxDistance >= 0) || !isFinite(position)) {
+        return false;
+    }
+    // No further than the surface reaches, however far the caller would look.
+    const float reach = std::min(maxDistance, 1.0e5f);
+    const float extents[3] = {reach, reach, reach};
+    dtPolyRef ref = 0;
+    rl::Vec3 found;
+    if (!d.nearest(position, extents, ref, found)) {
+        return false;
+    }
+    const float dist = rl::distance(position, found);
+    if (dist > maxDistance) {
+        return false;
+    }
+    hit.position = found;
+    hit.distance = dist;
+    hit.hit = true;
+    return true;
+}
+
+} // namespace backends

@@ -1,0 +1,172 @@
+// Many agents: they keep apart, come and go with their objects, and walk the same way every run.
+#include "NavigationFixture.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+using namespace navtest;
+
+namespace {
+
+// A square 30 m x 30 m, its top at y = 0.
+class Square : public NavigationFixture {
+public:
+    Square() { pavement("Square", 0, 0, 30, 30); }
+
+    float closest(const std::vector<rl::NavMeshAgent*>& agents) const {
+        float best = std::numeric_limits<float>::infinity();
+        for (std::size_t i = 0; i < agents.size(); ++i) {
+            for (std::size_t j = i + 1; j < agents.size(); ++j) {
+                best = std::min(best, flatDistance(where(agents[i]), where(agents[j])));
+            }
+        }
+        return best;
+    }
+};
+
+TEST_F(Square, TwoAgentsWalkingHeadOnPassEachOther) {
+    rl::NavMeshAgent* a = walker("A", {-10, 0, 0});
+    rl::NavMeshAgent* b = walker("B", {10, 0, 0});
+    a->SetDestination({10, 0, 0});
+    b->SetDestination({-10, 0, 0});
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 600; ++i) {
+        frames(1);
+        nearest = std::min(nearest, closest({a, b}));
+    }
+    EXPECT_GE(nearest, 0.8f * (a->radius + b->radius));
+    EXPECT_LT(distance(where(a), {10, 0, 0}), 0.2f);
+    EXPECT_LT(distance(where(b), {-10, 0, 0}), 0.2f);
+}
+
+TEST_F(Square, AgentsSentToOnePointCrowdAroundItWithoutOverlapping) {
+    std::vector<rl::NavMeshAgent*> agents;
+    for (int i = 0; i < 6; ++i) {
+        agents.push_back(walker("P" + std::to_string(i), {-8.0f + 3.0f * static_cast<float>(i), 0, -10}));
+        agents.back()->SetDestination({0, 0, 8});
+    }
+    frames(900);
+    EXPECT_GE(closest(agents), 0.8f * 2 * agents[0]->radius);
+    for (const rl::NavMeshAgent* agent : agents) {
+        EXPECT_LT(flatDistance(where(agent), {0, 0, 8}), 3.0f) << agent->gameObject()->name();
+    }
+}
+
+TEST_F(Square, DeactivatingAnAgentTakesItOutOfTheCrowdAndActivatingPutsItBack) {
+    rl::NavMeshAgent* agent = walker("Passenger", {-10, 0, 0});
+    rl::NavMeshAgent* other = walker("Other", {-10, 0, 5});
+    agent->SetDestination({10, 0, 0});
+    frames(30);
+    const auto inCrowd = [&](const rl::NavMeshAgent* a) {
+        const std::vector<rl::NavMeshAgent*> crowd = navigation->crowdAgents();
+        return std::find(crowd.begin(), crowd.end(), a) != crowd.end();
+    };
+    ASSERT_TRUE(inCrowd(agent));
+    ASSERT_TRUE(inCrowd(other));
+
+    agent->gameObject()->SetActive(false);
+    EXPECT_FALSE(inCrowd(agent));
+    EXPECT_TRUE(inCrowd(other));
+    EXPECT_FALSE(agent->isOnNavMesh());
+    EXPECT_FALSE(agent->hasPath());
+    const rl::Vec3 left = where(agent);
+    frames(30);
+    EXPECT_EQ(where(agent), left);
+
+    // Back, it stands where its object is; it walks when sent.
+    agent->gameObject()->transform().setPosition({0, 0, -5});
+    agent->gameObject()->SetActive(true);
+    EXPECT_TRUE(inCrowd(agent));
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_LT(flatDistance(where(agent), {0, 0, -5}), 1e-4f);
+    frames(30);
+    EXPECT_LT(flatDistance(where(agent), {0, 0, -5}), 1e-4f);
+    ASSERT_TRUE(agent->SetDestination({5, 0, -5}));
+    frames(300);
+    EXPECT_LT(distance(where(agent), {5, 0, -5}), 0.1f);
+}
+
+TEST_F(Square, DisablingTheComponentAlsoTakesItOut) {
+    rl::NavMeshAgent* agent = walker("Passenger", {-10, 0, 0});
+    agent->SetDestination({10, 0, 0});
+    frames(10);
+    agent->setEnabled(false);
+    EXPECT_TRUE(navigation->crowdAgents().empty());
+    agent->setEnabled(true);
+    EXPECT_EQ(navigation->crowdAgents().size(), 1u);
+}
+
+TEST_F(Square, DestroyedAgentsLeaveTheCrowd) {
+    rl::NavMeshAgent* gone = walker("Gone", {-10, 0, 0});
+    rl::NavMeshAgent* stays = walker("Stays", {-10, 0, 4});
+    gone->SetDestination({10, 0, 0});
+    stays->SetDestination({10, 0, 4});
+    frames(10);
+    world.destroy(gone->gameObject());
+    frames(1);
+    EXPECT_EQ(navigation->crowdAgents(), std::vector<rl::NavMeshAgent*>{stays});
+    walkUntilStill(stays);
+    EXPECT_LT(distance(where(stays), {10, 0, 4}), 0.1f);
+}
+
+TEST_F(Square, MoreAgentsThanTheCrowdFirstHoldsAllWalk) {
+    const int count = navigation->settings().initialAgentCapacity + 6;
+    std::vector<rl::NavMeshAgent*> agents;
+    for (int i = 0; i < count; ++i) {
+        const float x = -13.0f + 2.0f * static_cast<float>(i % 14);
+        const float z = -13.0f + 2.0f * static_cast<float>(i / 14);
+        agents.push_back(walker("P" + std::to_string(i), {x, 0, z}));
+        agents.back()->SetDestination({x, 0, z + 1});
+    }
+    frames(1);
+    EXPECT_EQ(navigation->crowdAgents().size(), static_cast<std::size_t>(count));
+    frames(120);
+    for (const rl::NavMeshAgent* agent : agents) {
+        EXPECT_GT(where(agent).z, agent->destination().z - 0.5f) << agent->gameObject()->name();
+    }
+}
+
+// A crossing of eight walkers, some stopping and walking on; every position of every frame.
+std::vector<rl::Vec3> crossing() {
+    rl::World world;
+    backends::RecastNavigation navigation(world);
+    rl::GameObject* ground = world.createObject("Square");
+    ground->transform().setPosition({0, -0.1f, 0});
+    ground->AddComponent<rl::NavMeshSource>()->size = {30, 0.2f, 30};
+    std::vector<rl::NavMeshAgent*> agents;
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * rl::kPi / 4;
+        rl::GameObject* o = world.createObject("P" + std::to_string(i));
+        o->transform().setPosition({10 * std::cos(a), 0, 10 * std::sin(a)});
+        agents.push_back(o->AddComponent<rl::NavMeshAgent>());
+        agents.back()->speed = 2.0f + 0.25f * static_cast<float>(i);
+        agents.back()->SetDestination({-10 * std::cos(a), 0, -10 * std::sin(a)});
+    }
+    std::vector<rl::Vec3> trace;
+    for (int f = 0; f < 600; ++f) {
+        if (f == 100) {
+            agents[2]->isStopped = true;
+        }
+        if (f == 200) {
+            agents[2]->isStopped = false;
+            agents[5]->SetDestination({0, 0, 12});
+        }
+        world.frame();
+        for (const rl::NavMeshAgent* agent : agents) {
+            trace.push_back(agent->gameObject()->transform().position());
+        }
+    }
+    return trace;
+}
+
+TEST(Determinism, TwoRunsOfTheSameCrowdGiveTheSamePositions) {
+    const std::vector<rl::Vec3> first = crossing();
+    const std::vector<rl::Vec3> second = crossing();
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(first[i], second[i]) << "position " << i;
+    }
+}
+
+} // namespace
