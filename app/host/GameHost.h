@@ -18,8 +18,8 @@ struct HostOptions {
     std::filesystem::path dataDir;    // where the save database lives (resolved by the caller)
     std::filesystem::path contentDir; // scenes, levels and prefabs
     std::uint64_t seed = 1;
-    double frameSeconds = 1.0 / 60.0; // headless frame time
-    bool realClock = false;           // the desktop runs on the real clock
+    double frameSeconds = 1.0 / 60.0;                // headless frame time
+    bool realClock = false;                          // the desktop runs on the real clock
     std::string applicationId = "com.routeline.bus"; // names the game on the store's pages
 };
 

@@ -16,7 +16,8 @@ TEST(ContentCheck, TheGamesOwnContentIsGood) {
 }
 
 TEST(SceneIndex, TheGamesThreeScenesLoadAsTheGameLoadsThem) {
-    const std::filesystem::path saves = std::filesystem::path(::testing::TempDir()) / "routeline-content-test";
+    const std::filesystem::path saves =
+        std::filesystem::path(::testing::TempDir()) / "routeline-content-test";
     std::filesystem::remove_all(saves);
     {
         app::HostOptions options;

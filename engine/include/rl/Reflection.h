@@ -41,9 +41,9 @@ enum class FieldKind {
     String,
     Vec3,
     Color,
-    Enum,       // an enumeration, set by member name or number
-    Object,     // Ref<GameObject>
-    Component,  // Ref<T> for a component class T
+    Enum,      // an enumeration, set by member name or number
+    Object,    // Ref<GameObject>
+    Component, // Ref<T> for a component class T
     BoolList,
     IntList,
     FloatList,
@@ -53,8 +53,8 @@ enum class FieldKind {
     ComponentList,
     Event,      // rl::Event: the calls a control makes (a button's click)
     FloatEvent, // rl::FloatEvent: the same with a float value (a slider's change)
-    Asset,      // std::shared_ptr<T> of an asset class T (a clip, a material): scene data gives its resource path
-    AssetList,  // std::vector of those
+    Asset, // std::shared_ptr<T> of an asset class T (a clip, a material): scene data gives its resource path
+    AssetList, // std::vector of those
 };
 std::string_view toString(FieldKind kind);
 
@@ -68,12 +68,12 @@ struct FieldInfo {
     // Enum: write an int into the field; Component/ComponentList: the referenced class and how to store.
     std::function<void(void* field, int value)> setEnum;
     std::function<int(const void* field)> getEnum;
-    std::function<bool(const Component*)> accepts;            // Component kinds: is this the right class?
+    std::function<bool(const Component*)> accepts;             // Component kinds: is this the right class?
     std::function<void(void* field, Component*)> setComponent; // Component: store; ComponentList: append
     std::function<void(void* field)> clearList;                // ComponentList
     std::function<Component*(const void* field, std::size_t i)> componentAt; // Component(List): read back
     std::function<std::size_t(const void* field)> componentCount;
-    std::string componentClass;                               // the class a Component field refers to
+    std::string componentClass; // the class a Component field refers to
     // Asset/AssetList: the asset class ("AudioClip", "Material"); store one asset (Asset) or append it
     // (AssetList, emptied with clearList). False, and nothing stored, when the asset is of another class.
     std::string assetClass;
@@ -111,93 +111,47 @@ private:
 };
 
 namespace detail {
-template <class F>
-struct FieldKindOf;
-template <>
-struct FieldKindOf<bool> {
-    static constexpr FieldKind value = FieldKind::Bool;
-};
-template <>
-struct FieldKindOf<int> {
-    static constexpr FieldKind value = FieldKind::Int;
-};
-template <>
-struct FieldKindOf<float> {
-    static constexpr FieldKind value = FieldKind::Float;
-};
-template <>
-struct FieldKindOf<std::string> {
-    static constexpr FieldKind value = FieldKind::String;
-};
-template <>
-struct FieldKindOf<Vec3> {
-    static constexpr FieldKind value = FieldKind::Vec3;
-};
-template <>
-struct FieldKindOf<Color> {
-    static constexpr FieldKind value = FieldKind::Color;
-};
-template <>
-struct FieldKindOf<Ref<GameObject>> {
-    static constexpr FieldKind value = FieldKind::Object;
-};
-template <>
-struct FieldKindOf<std::vector<bool>> {
-    static constexpr FieldKind value = FieldKind::BoolList;
-};
-template <>
-struct FieldKindOf<std::vector<int>> {
-    static constexpr FieldKind value = FieldKind::IntList;
-};
-template <>
-struct FieldKindOf<std::vector<float>> {
+template <class F> struct FieldKindOf;
+template <> struct FieldKindOf<bool> { static constexpr FieldKind value = FieldKind::Bool; };
+template <> struct FieldKindOf<int> { static constexpr FieldKind value = FieldKind::Int; };
+template <> struct FieldKindOf<float> { static constexpr FieldKind value = FieldKind::Float; };
+template <> struct FieldKindOf<std::string> { static constexpr FieldKind value = FieldKind::String; };
+template <> struct FieldKindOf<Vec3> { static constexpr FieldKind value = FieldKind::Vec3; };
+template <> struct FieldKindOf<Color> { static constexpr FieldKind value = FieldKind::Color; };
+template <> struct FieldKindOf<Ref<GameObject>> { static constexpr FieldKind value = FieldKind::Object; };
+template <> struct FieldKindOf<std::vector<bool>> { static constexpr FieldKind value = FieldKind::BoolList; };
+template <> struct FieldKindOf<std::vector<int>> { static constexpr FieldKind value = FieldKind::IntList; };
+template <> struct FieldKindOf<std::vector<float>> {
     static constexpr FieldKind value = FieldKind::FloatList;
 };
-template <>
-struct FieldKindOf<std::vector<std::string>> {
+template <> struct FieldKindOf<std::vector<std::string>> {
     static constexpr FieldKind value = FieldKind::StringList;
 };
-template <>
-struct FieldKindOf<std::vector<Vec3>> {
-    static constexpr FieldKind value = FieldKind::Vec3List;
-};
-template <>
-struct FieldKindOf<std::vector<Ref<GameObject>>> {
+template <> struct FieldKindOf<std::vector<Vec3>> { static constexpr FieldKind value = FieldKind::Vec3List; };
+template <> struct FieldKindOf<std::vector<Ref<GameObject>>> {
     static constexpr FieldKind value = FieldKind::ObjectList;
 };
-template <>
-struct FieldKindOf<Event> {
-    static constexpr FieldKind value = FieldKind::Event;
-};
-template <>
-struct FieldKindOf<FloatEvent> {
-    static constexpr FieldKind value = FieldKind::FloatEvent;
-};
+template <> struct FieldKindOf<Event> { static constexpr FieldKind value = FieldKind::Event; };
+template <> struct FieldKindOf<FloatEvent> { static constexpr FieldKind value = FieldKind::FloatEvent; };
 
-template <class T>
-struct IsRef : std::false_type {};
-template <class T>
-struct IsRef<Ref<T>> : std::true_type {
-    using Target = T;
-};
-template <class T>
-struct IsRefList : std::false_type {};
-template <class T>
-struct IsRefList<std::vector<Ref<T>>> : std::true_type {
-    using Target = T;
-};
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
+template <class T> struct IsRefList : std::false_type {};
+template <class T> struct IsRefList<std::vector<Ref<T>>> : std::true_type { using Target = T; };
 // Asset classes name themselves with `static constexpr const char* kAssetClass`.
+template <class T> struct IsAssetPtr : std::false_type {};
 template <class T>
-struct IsAssetPtr : std::false_type {};
-template <class T>
-    requires requires { T::kAssetClass; }
+requires requires {
+    T::kAssetClass;
+}
 struct IsAssetPtr<std::shared_ptr<T>> : std::true_type {
     using Target = T;
 };
+template <class T> struct IsAssetList : std::false_type {};
 template <class T>
-struct IsAssetList : std::false_type {};
-template <class T>
-    requires requires { T::kAssetClass; }
+requires requires {
+    T::kAssetClass;
+}
 struct IsAssetList<std::vector<std::shared_ptr<T>>> : std::true_type {
     using Target = T;
 };
@@ -209,13 +163,11 @@ struct IsAssetList<std::vector<std::shared_ptr<T>>> : std::true_type {
 //         c.field("LevelNum", &Gameplay::LevelNum).op("OnComplete", &Gameplay::OnComplete);
 //     }
 //     rl::registerClass<Gameplay>("Gameplay");
-template <class T>
-class ClassBuilder {
+template <class T> class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
-    template <class F>
-    ClassBuilder& field(std::string name, F T::*member) {
+    template <class F> ClassBuilder& field(std::string name, F T::*member) {
         FieldInfo f;
         f.name = std::move(name);
         f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
@@ -281,7 +233,8 @@ public:
 
     // An enumeration field with the names scene data may use for its members.
     template <class F>
-    ClassBuilder& enumField(std::string name, F T::*member, std::vector<std::pair<std::string, int>> members) {
+    ClassBuilder& enumField(std::string name, F T::*member,
+                            std::vector<std::pair<std::string, int>> members) {
         static_assert(std::is_enum_v<F>);
         field(std::move(name), member);
         info_.fields.back().enumMembers = std::move(members);
@@ -289,7 +242,8 @@ public:
     }
 
     ClassBuilder& op(std::string name, void (T::*fn)()) {
-        return add(std::move(name), ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); });
+        return add(std::move(name), ArgKind::None,
+                   [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); });
     }
     ClassBuilder& op(std::string name, void (T::*fn)(bool)) {
         return add(std::move(name), ArgKind::Bool, [fn](Component& c, const OpArg& a) {
@@ -314,7 +268,8 @@ public:
     }
     ClassBuilder& op(std::string name, void (T::*fn)(GameObject*)) {
         return add(std::move(name), ArgKind::Object, [fn](Component& c, const OpArg& a) {
-            GameObject* o = std::holds_alternative<Ref<GameObject>>(a) ? std::get<Ref<GameObject>>(a).get() : nullptr;
+            GameObject* o =
+                std::holds_alternative<Ref<GameObject>>(a) ? std::get<Ref<GameObject>>(a).get() : nullptr;
             (static_cast<T&>(c).*fn)(o);
         });
     }
@@ -331,8 +286,7 @@ private:
 // Registers a component class under its scene-data name. The class may declare
 // `static void describe(rl::ClassBuilder<T>&)`; a class with a base that is registered too inherits
 // the base's fields and operations when `Base` is given.
-template <class T, class Base = void>
-const ClassInfo& registerClass(std::string name) {
+template <class T, class Base = void> const ClassInfo& registerClass(std::string name) {
     // Registering again is harmless: the first description stands, so what others hold of it stays.
     if (const ClassInfo* known = ClassRegistry::instance().find(typeid(T)); known && known->name == name) {
         return *known;

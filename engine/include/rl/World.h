@@ -47,10 +47,10 @@ public:
 };
 
 struct WorldOptions {
-    std::unique_ptr<Clock> clock;  // default: a virtual clock at 1/60 s
+    std::unique_ptr<Clock> clock; // default: a virtual clock at 1/60 s
     std::uint64_t seed = 1;
     float fixedDeltaTime = 0.02f;
-    int sceneLoadFrames = 6;       // how many frames an asynchronous scene load takes to reach 0.9
+    int sceneLoadFrames = 6; // how many frames an asynchronous scene load takes to reach 0.9
     int maxFixedStepsPerFrame = 20;
 };
 
@@ -103,10 +103,8 @@ public:
     std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
     // An active object by name, or by a path from a root ("Canvas/Panel/Button").
     GameObject* find(std::string_view nameOrPath) const;
-    template <class T>
-    T* findObjectOfType(bool includeInactive = false) const;
-    template <class T>
-    std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+    template <class T> T* findObjectOfType(bool includeInactive = false) const;
+    template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
     // Every root of every loaded scene, the survivors' first.
     std::vector<GameObject*> allRoots() const;
 
@@ -152,12 +150,8 @@ public:
 
     // Services the front end plugs in for the game to use (the save store, the ads network, ...),
     // one per type. The world does not own them; whoever provides one keeps it alive.
-    template <class T>
-    void provide(T* service) {
-        services_[std::type_index(typeid(T))] = service;
-    }
-    template <class T>
-    T* service() const {
+    template <class T> void provide(T* service) { services_[std::type_index(typeid(T))] = service; }
+    template <class T> T* service() const {
         const auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
@@ -176,11 +170,11 @@ public:
     void setComponentEnabled(Component& component, bool enabled);
     void setObjectActive(GameObject& object, bool active);
     void setObjectParent(GameObject& object, GameObject* parent, bool keepWorldPlace);
-    Component* attachComponent(GameObject& object, std::shared_ptr<Component> component, std::uint32_t callbacks);
+    Component* attachComponent(GameObject& object, std::shared_ptr<Component> component,
+                               std::uint32_t callbacks);
 
     // Calls into a component, catching what it throws: a failed call is logged and the game goes on.
-    template <class F>
-    void safeCall(Component& component, const char* what, F&& f);
+    template <class F> void safeCall(Component& component, const char* what, F&& f);
 
     // Components that are live, awoken and on an active object.
     std::size_t liveComponentCount() const;
@@ -269,8 +263,7 @@ private:
     std::unique_ptr<Facilities> facilities_;
 };
 
-template <class T>
-T* World::findObjectOfType(bool includeInactive) const {
+template <class T> T* World::findObjectOfType(bool includeInactive) const {
     for (GameObject* root : allRoots()) {
         if (T* t = root->GetComponentInChildren<T>(includeInactive)) {
             return t;
@@ -279,8 +272,7 @@ T* World::findObjectOfType(bool includeInactive) const {
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> World::findObjectsOfType(bool includeInactive) const {
+template <class T> std::vector<T*> World::findObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (GameObject* root : allRoots()) {
         for (T* t : root->GetComponentsInChildren<T>(includeInactive)) {
@@ -290,8 +282,7 @@ std::vector<T*> World::findObjectsOfType(bool includeInactive) const {
     return out;
 }
 
-template <class F>
-void World::safeCall(Component& component, const char* what, F&& f) {
+template <class F> void World::safeCall(Component& component, const char* what, F&& f) {
     try {
         f();
     } catch (...) {
