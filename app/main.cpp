@@ -1,3 +1,4 @@
+#include "autoplay/Autoplay.h"
 #include "backends/store/DataDir.h"
 #include "host/GameHost.h"
 #include "rl/Log.h"
@@ -63,6 +64,24 @@ int main(int argc, char** argv) {
     sim->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
     sim->add_option("--content", content, "The content folder");
 
+    auto* autoplay =
+        cli.add_subcommand("autoplay", "Play one level headless with the autopilot driving the bus");
+    std::string track;
+    int levelNumber = 0;
+    bool breakRules = false;
+    std::uint64_t seed = 1;
+    autoplay->add_option("--track", track, "career or free")
+        ->required()
+        ->check(CLI::IsMember({"career", "free"}));
+    autoplay->add_option("--level", levelNumber, "The level number the player sees")
+        ->required()
+        ->check(CLI::Range(1, 20));
+    autoplay->add_flag("--break-rules", breakRules,
+                       "Run the red light, roll through the stop sign, speed, crash");
+    autoplay->add_option("--seed", seed, "Seed of the game's random source");
+    autoplay->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
+    autoplay->add_option("--content", content, "The content folder");
+
     auto* check =
         cli.add_subcommand("check-content", "Load every scene, level and prefab and report data errors");
     std::string checkDir;
@@ -84,6 +103,22 @@ int main(int argc, char** argv) {
         if (temporary) {
             std::error_code ec;
             std::filesystem::remove_all(ro.dataDir, ec);
+        }
+        return code;
+    }
+    if (autoplay->parsed()) {
+        app::AutoplayOptions ao;
+        const bool temporary = dataDir.empty();
+        ao.dataDir = temporary ? freshDataDir() : std::filesystem::path(dataDir);
+        ao.contentDir = app::findContentDir(content, argv[0]);
+        ao.career = track == "career";
+        ao.level = levelNumber;
+        ao.breakRules = breakRules;
+        ao.seed = seed;
+        const int code = app::runAutoplay(ao);
+        if (temporary) {
+            std::error_code ec;
+            std::filesystem::remove_all(ao.dataDir, ec);
         }
         return code;
     }

@@ -54,16 +54,16 @@ void collect(rl::GameObject* o, std::vector<rl::GameObject*>& out) {
 }
 
 // Objects by name (anywhere) or by a path of names from a scene root ("Canvas/Menu/Play").
-std::vector<rl::GameObject*> findObjects(rl::World& world, std::string_view spec) {
+std::vector<rl::GameObject*> findObjects(rl::World& world, std::string_view target) {
     std::vector<rl::GameObject*> found;
-    if (!spec.empty() && spec.front() == '/') {
-        spec.remove_prefix(1);
+    if (!target.empty() && target.front() == '/') {
+        target.remove_prefix(1);
     }
-    const auto slash = spec.find('/');
+    const auto slash = target.find('/');
     for (rl::GameObject* root : world.allRoots()) {
         if (slash != std::string_view::npos) {
-            if (root->name() == spec.substr(0, slash)) {
-                if (rl::GameObject* o = root->find(spec.substr(slash + 1))) {
+            if (root->name() == target.substr(0, slash)) {
+                if (rl::GameObject* o = root->find(target.substr(slash + 1))) {
                     found.push_back(o);
                 }
             }
@@ -72,7 +72,7 @@ std::vector<rl::GameObject*> findObjects(rl::World& world, std::string_view spec
         std::vector<rl::GameObject*> all;
         collect(root, all);
         for (rl::GameObject* o : all) {
-            if (o->name() == spec) {
+            if (o->name() == target) {
                 found.push_back(o);
             }
         }
@@ -128,8 +128,8 @@ ScenarioRunner::~ScenarioRunner() {
 
 namespace {
 
-rl::GameObject& one(rl::World& w, const std::string& spec, bool activeOnly) {
-    std::vector<rl::GameObject*> all = findObjects(w, spec);
+rl::GameObject& one(rl::World& w, const std::string& target, bool activeOnly) {
+    std::vector<rl::GameObject*> all = findObjects(w, target);
     std::vector<rl::GameObject*> pick;
     for (rl::GameObject* o : all) {
         if (!activeOnly || o->activeInHierarchy()) {
@@ -137,18 +137,18 @@ rl::GameObject& one(rl::World& w, const std::string& spec, bool activeOnly) {
         }
     }
     if (pick.empty()) {
-        throw StepFailure{1, all.empty() ? "there is no object '" + spec + "'"
-                                         : "'" + spec + "' is not active, so it can't be reached"};
+        throw StepFailure{1, all.empty() ? "there is no object '" + target + "'"
+                                         : "'" + target + "' is not active, so it can't be reached"};
     }
     if (pick.size() > 1) {
-        throw StepFailure{1, "'" + spec + "' names " + std::to_string(pick.size()) +
+        throw StepFailure{1, "'" + target + "' names " + std::to_string(pick.size()) +
                                  " objects; give its path from the scene root"};
     }
     return *pick.front();
 }
 
-template <class T> T& widget(rl::World& w, const std::string& spec, bool activeOnly, const char* what) {
-    rl::GameObject& o = one(w, spec, activeOnly);
+template <class T> T& widget(rl::World& w, const std::string& target, bool activeOnly, const char* what) {
+    rl::GameObject& o = one(w, target, activeOnly);
     T* t = o.GetComponent<T>();
     if (!t) {
         throw StepFailure{1, "'" + o.path() + "' has no " + what};
@@ -277,17 +277,18 @@ int ScenarioRunner::run(const ScenarioScript& script) {
                 slider.drag(std::stof(a[1]));
             } else if (s.verb == "call") {
                 rl::World& w = worldOf();
-                std::string spec = a[0];
+                std::string callText = a[0];
                 std::string target;
-                if (const auto colon = spec.find(':'); colon != std::string::npos && colon < spec.find('(')) {
-                    target = spec.substr(0, colon);
-                    spec = spec.substr(colon + 1);
+                if (const auto colon = callText.find(':');
+                    colon != std::string::npos && colon < callText.find('(')) {
+                    target = callText.substr(0, colon);
+                    callText = callText.substr(colon + 1);
                 }
-                const auto open = spec.find('(');
-                const auto dot = spec.rfind('.', open);
-                const std::string cls = spec.substr(0, dot);
-                const std::string op = spec.substr(dot + 1, open - dot - 1);
-                const std::string argText = spec.substr(open + 1, spec.size() - open - 2);
+                const auto open = callText.find('(');
+                const auto dot = callText.rfind('.', open);
+                const std::string cls = callText.substr(0, dot);
+                const std::string op = callText.substr(dot + 1, open - dot - 1);
+                const std::string argText = callText.substr(open + 1, callText.size() - open - 2);
                 const rl::ClassInfo* info = rl::ClassRegistry::instance().find(cls);
                 if (!info) {
                     throw StepFailure{2, "no component class " + cls};

@@ -310,9 +310,9 @@ void LinkResolver::resolveCall(Call& call, const FieldValue& value, const std::s
 
 void LinkResolver::resolve(Tree& tree) {
     for (const auto& node : tree.nodes) {
-        for (ComponentSpec& spec : node->components) {
-            for (FieldValue& value : spec.values) {
-                const FieldInfo* field = spec.info->findField(value.field);
+        for (ComponentSpec& comp : node->components) {
+            for (FieldValue& value : comp.values) {
+                const FieldInfo* field = comp.info->findField(value.field);
                 if (!field) {
                     continue;
                 }
@@ -334,7 +334,7 @@ void LinkResolver::resolve(Tree& tree) {
                     resolveCall(value.calls[i], value, item(i));
                 }
                 if (resources_ && (value.kind == FieldKind::Asset || value.kind == FieldKind::AssetList)) {
-                    resolveAssets(value, *field, spec.info);
+                    resolveAssets(value, *field, comp.info);
                 }
             }
         }

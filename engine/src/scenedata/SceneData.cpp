@@ -42,9 +42,9 @@ public:
         go->transform().setLocalScale(node.scale);
         objects_[&node] = go;
         for (std::size_t i = 0; i < node.components.size(); ++i) {
-            const ComponentSpec& spec = node.components[i];
-            Component* c = go->addComponentInstance(spec.info->create(), spec.info->callbacks);
-            if (c && !spec.enabled) {
+            const ComponentSpec& comp = node.components[i];
+            Component* c = go->addComponentInstance(comp.info->create(), comp.info->callbacks);
+            if (c && !comp.enabled) {
                 c->setEnabled(false);
             }
             components_[{&node, i}] = c;
@@ -57,13 +57,13 @@ public:
 
     void setFields(const Node& node) {
         for (std::size_t i = 0; i < node.components.size(); ++i) {
-            const ComponentSpec& spec = node.components[i];
+            const ComponentSpec& comp = node.components[i];
             Component* c = components_[{&node, i}];
             if (!c) {
                 continue;
             }
-            for (const FieldValue& value : spec.values) {
-                if (const FieldInfo* field = spec.info->findField(value.field)) {
+            for (const FieldValue& value : comp.values) {
+                if (const FieldInfo* field = comp.info->findField(value.field)) {
                     set(*field, field->address(*c), value);
                 }
             }

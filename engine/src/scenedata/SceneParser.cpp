@@ -303,11 +303,11 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at) 
             continue;
         }
         onlyKeys(c, {"class", "enabled", "fields", "comment"}, prefix + cls + ": ", "a component", errors_);
-        ComponentSpec spec;
-        spec.info = info;
+        ComponentSpec comp;
+        comp.info = info;
         if (c.contains("enabled")) {
             if (c["enabled"].is_boolean()) {
-                spec.enabled = c["enabled"].get<bool>();
+                comp.enabled = c["enabled"].get<bool>();
             } else {
                 errors_.add(prefix + cls + ": \"enabled\" must be true or false");
             }
@@ -328,12 +328,12 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at) 
                     fv.scope = at.scope;
                     fv.from = &node;
                     if (parseFieldValue(*f, value, fv, errors_)) {
-                        spec.values.push_back(std::move(fv));
+                        comp.values.push_back(std::move(fv));
                     }
                 }
             }
         }
-        node.components.push_back(std::move(spec));
+        node.components.push_back(std::move(comp));
     }
 }
 
@@ -404,9 +404,9 @@ void SceneParser::readOverrides(const json& fields, Node& root, const std::strin
             errors_.add(prefix + "unknown class '" + cls + "'");
             continue;
         }
-        auto spec = std::find_if(root.components.begin(), root.components.end(),
+        auto comp = std::find_if(root.components.begin(), root.components.end(),
                                  [&](const ComponentSpec& s) { return isA(s.info, cls); });
-        if (spec == root.components.end()) {
+        if (comp == root.components.end()) {
             errors_.add(prefix + "prefab '" + prefab + "' has no " + cls + " on its root object");
             continue;
         }
@@ -415,7 +415,7 @@ void SceneParser::readOverrides(const json& fields, Node& root, const std::strin
             continue;
         }
         for (const auto& [key, value] : values.items()) {
-            const FieldInfo* f = spec->info->findField(key);
+            const FieldInfo* f = comp->info->findField(key);
             if (!f) {
                 errors_.add(prefix + cls + " has no field '" + key + "'");
                 continue;
@@ -425,7 +425,7 @@ void SceneParser::readOverrides(const json& fields, Node& root, const std::strin
             fv.scope = at.scope;
             fv.from = &root;
             if (parseFieldValue(*f, value, fv, errors_)) {
-                spec->values.push_back(std::move(fv));
+                comp->values.push_back(std::move(fv));
             }
         }
     }
