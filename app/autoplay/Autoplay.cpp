@@ -11,6 +11,7 @@
 #include "rl/Reflection.h"
 #include "rl/World.h"
 #include "rl/anim/Animator.h"
+#include "rl/nav/NavMeshAgent.h"
 #include "rl/ui/Text.h"
 
 #include <cstdio>
@@ -91,6 +92,7 @@ int runAutoplay(const AutoplayOptions& options) {
     game::VehicleSettings::instance().reset();
 
     // The play selection, as the menu leaves it.
+    game::MenuManager::resetPlaySelection();
     game::MenuManager::CareerMode = options.career;
     game::MenuManager::FreeMode = !options.career;
     if (options.career) {
@@ -120,6 +122,19 @@ int runAutoplay(const AutoplayOptions& options) {
     auto* pilot = bus->gameObject()->AddComponent<game::Autopilot>();
     pilot->breakRules = options.breakRules;
 
+    // The level's passengers: one gets on the bus when its object goes, off when it comes.
+    struct Walker {
+        rl::Ref<rl::GameObject> object;
+        bool active;
+    };
+    std::vector<Walker> walkers;
+    if (rl::GameObject* root = game::Autopilot::activeLevelRoot()) {
+        for (const rl::NavMeshAgent* agent : root->GetComponentsInChildren<rl::NavMeshAgent>(true)) {
+            walkers.push_back(
+                {rl::Ref<rl::GameObject>(agent->gameObject()), agent->gameObject()->activeInHierarchy()});
+        }
+    }
+
     const rl::Component* current = nullptr;
     std::string currentName;
     bool bannerUp = false;
@@ -131,13 +146,22 @@ int runAutoplay(const AutoplayOptions& options) {
             out << stamp(world) << "the level controller is gone\n";
             break;
         }
-        const rl::Component* point = game::Autopilot::activeRoutePoint(world);
+        const rl::Component* point = game::Autopilot::activeRoutePoint();
         if (point != current) {
             if (current) {
                 out << stamp(world) << "reached " << currentName << "\n";
             }
             current = point;
             currentName = point ? describePoint(*point) : std::string();
+        }
+        for (Walker& w : walkers) {
+            const rl::GameObject* o = w.object.get();
+            const bool active = o && o->activeInHierarchy();
+            if (o && active != w.active) {
+                out << stamp(world) << "passenger '" << o->name() << "' " << (active ? "gets off" : "gets on")
+                    << "\n";
+            }
+            w.active = active;
         }
         const bool up = level->Notification.get() && level->Notification->GetBool("show");
         if (up && !bannerUp) {

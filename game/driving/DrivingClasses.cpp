@@ -1,5 +1,6 @@
 #include "driving/DrivingClasses.h"
 
+#include "driving/Autopilot.h"
 #include "driving/BusInput.h"
 #include "driving/CoinSoundPlayer.h"
 #include "driving/FailedSound.h"
@@ -13,6 +14,7 @@ void registerDrivingClasses() {
     rl::registerClass<CoinSoundPlayer>("CoinSoundPlayer");
     rl::registerClass<FailedSound>("FailedSound");
     rl::registerClass<BusInput>("BusInput");
+    rl::registerClass<Autopilot>("Autopilot");
     rl::InstanceRegistry::instance().add("Gameplay", &Gameplay::instance);
 }
 

@@ -1,0 +1,383 @@
+#include "driving/Autopilot.h"
+
+#include "driving/BusInput.h"
+#include "driving/CheckPoint.h"
+#include "driving/DropPoint.h"
+#include "driving/Droping_Script.h"
+#include "driving/FinishPoint.h"
+#include "driving/Gameplay.h"
+#include "driving/PickPoint.h"
+#include "driving/Sitting_Script.h"
+#include "driving/SpeedChecker.h"
+#include "driving/StopChecker.h"
+#include "driving/TrafficSignal.h"
+#include "game/platform/CarController.h"
+#include "game/platform/VehicleSettings.h"
+#include "rl/GameObject.h"
+#include "rl/World.h"
+#include "rl/physics/BoxCollider.h"
+#include "rl/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace game {
+
+namespace {
+
+constexpr float kKmh = 3.6f;              // km/h per m/s
+constexpr float kPlannedBraking = 2.5f;   // m/s², well inside what every bus can do
+constexpr float kPlannedLaunch = 1.6f;    // m/s², what every bus manages from rest
+constexpr float kStopApproachKmh = 12.0f; // into the volume of a stop of the route
+constexpr float kCreepKmh = 6.0f;         // the last metres towards a place to halt
+constexpr float kHalfBus = 6.5f;          // metres from the bus's middle past its ends, with room
+constexpr float kHeldDrag = 1.0f;         // a stop holds the bus with drag 50; released it is 0.01
+constexpr float kWheelbase = 5.0f;        // metres, near enough for every bus
+constexpr float kFullLockDegrees = 36.0f; // the steering's travel at low speed
+constexpr float kPhaseSeconds = 5.0f;     // each phase of a traffic light
+constexpr float kCommitMargin = 0.8f;     // seconds to spare before a light turns red (or not)
+
+void collect(rl::GameObject* o, std::vector<rl::GameObject*>& out) {
+    out.push_back(o);
+    for (rl::GameObject* c : o->children()) {
+        collect(c, out);
+    }
+}
+
+bool isRoutePoint(const rl::Component& c) {
+    return dynamic_cast<const CheckPoint*>(&c) || dynamic_cast<const PickPoint*>(&c) ||
+           dynamic_cast<const Sitting_Script*>(&c) || dynamic_cast<const Droping_Script*>(&c) ||
+           dynamic_cast<const DropPoint*>(&c) || dynamic_cast<const FinishPoint*>(&c);
+}
+
+// The stops where the level takes the bus over (they put it in place and hold it).
+bool isStop(const rl::Component& c) {
+    return dynamic_cast<const PickPoint*>(&c) || dynamic_cast<const Sitting_Script*>(&c) ||
+           dynamic_cast<const Droping_Script*>(&c) || dynamic_cast<const DropPoint*>(&c);
+}
+
+rl::BoxCollider* boxOf(const rl::GameObject& o) {
+    return o.GetComponent<rl::BoxCollider>();
+}
+
+// How far a volume reaches from its middle along the bus's heading.
+float halfDepth(const rl::GameObject& o, const rl::Vec3& heading) {
+    const rl::BoxCollider* box = boxOf(o);
+    if (!box) {
+        return 2.0f;
+    }
+    const rl::Transform& t = o.transform();
+    const rl::Vec3 s = rl::scale(box->size, t.lossyScale()) * 0.5f;
+    return std::fabs(rl::dot(heading, t.right())) * s.x + std::fabs(rl::dot(heading, t.forward())) * s.z;
+}
+
+// The highest speed (km/h) from which the bus still halts within the distance.
+float haltingSpeed(float metres) {
+    return std::sqrt(2.0f * kPlannedBraking * std::max(metres, 0.0f)) * kKmh;
+}
+
+// Seconds the bus needs to cover the distance from its speed now.
+float secondsToCover(float metres, float speedMs) {
+    if (speedMs > 3.0f) {
+        return metres / speedMs;
+    }
+    return std::sqrt(2.0f * std::max(metres, 0.0f) / kPlannedLaunch) + 0.3f;
+}
+
+int phaseOf(const TrafficSignal& s) {
+    return s.isRed() ? 0 : s.isYellow() ? 1 : s.isGreen() ? 2 : -1;
+}
+
+} // namespace
+
+void Autopilot::describe(rl::ClassBuilder<Autopilot>& c) {
+    c.field("breakRules", &Autopilot::breakRules)
+        .field("cruiseSpeed", &Autopilot::cruiseSpeed)
+        .field("lookAhead", &Autopilot::lookAhead);
+}
+
+void Autopilot::OnEnable() {
+    if (BusInput* keys = GetComponent<BusInput>()) {
+        keys->setEnabled(false);
+    }
+}
+
+void Autopilot::OnDisable() {
+    if (BusInput* keys = GetComponent<BusInput>()) {
+        keys->setEnabled(true);
+    }
+    if (CarController* car = bus()) {
+        car->controls = VehicleControls{};
+    }
+}
+
+CarController* Autopilot::bus() const {
+    if (CarController* active = VehicleSettings::instance().activePlayerVehicle()) {
+        return active;
+    }
+    return GetComponent<CarController>();
+}
+
+rl::GameObject* Autopilot::activeLevelRoot() {
+    const Gameplay* level = Gameplay::instance.get();
+    if (!level) {
+        return nullptr;
+    }
+    for (const auto* roots : {&level->levels, &level->levels2}) {
+        for (const auto& root : *roots) {
+            if (rl::GameObject* o = root.get(); o && o->activeInHierarchy()) {
+                return o;
+            }
+        }
+    }
+    return nullptr;
+}
+
+rl::Component* Autopilot::activeRoutePoint() {
+    rl::GameObject* root = activeLevelRoot();
+    if (!root) {
+        return nullptr;
+    }
+    std::vector<rl::GameObject*> all;
+    collect(root, all);
+    for (rl::GameObject* o : all) {
+        if (!o->activeInHierarchy()) {
+            continue;
+        }
+        for (const auto& c : o->components()) {
+            if (!c->destroyed() && c->enabled() && isRoutePoint(*c)) {
+                return c.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+void Autopilot::watchSignals(double now) {
+    rl::GameObject* root = activeLevelRoot();
+    if (!root) {
+        return;
+    }
+    for (const TrafficSignal* s : root->GetComponentsInChildren<TrafficSignal>()) {
+        auto it = std::find_if(signals_.begin(), signals_.end(),
+                               [s](const SignalWatch& w) { return w.signal == s; });
+        if (it == signals_.end()) {
+            signals_.push_back({s, phaseOf(*s), -1.0, false});
+            continue;
+        }
+        const int phase = phaseOf(*s);
+        if (phase != it->phase) {
+            it->phase = phase;
+            it->phaseSince = now;
+        }
+    }
+}
+
+float Autopilot::limitForRules(const CarController& car, float wanted) {
+    rl::GameObject* root = activeLevelRoot();
+    const rl::Rigidbody* body = car.rigidbody();
+    if (!root || !body) {
+        return wanted;
+    }
+    const rl::Transform& me = car.transform();
+    const rl::Vec3 heading = me.forward();
+    const float speedMs = car.speed() / kKmh;
+    const double now = world().time().fixedTime;
+    // Along the heading, from the bus's middle: positive ahead.
+    auto ahead = [&](const rl::GameObject& o) {
+        return me.inverseTransformPoint(o.transform().position()).z;
+    };
+    auto beside = [&](const rl::GameObject& o) {
+        return std::fabs(me.inverseTransformPoint(o.transform().position()).x);
+    };
+    constexpr float kOnTheWay = 9.0f; // metres to the side that still count as on the road ahead
+    bool rulesLeft = false;
+
+    for (const StopChecker* stop : root->GetComponentsInChildren<StopChecker>()) {
+        const rl::GameObject& o = *stop->gameObject();
+        const rl::BoxCollider* box = boxOf(o);
+        if (!box || !box->enabled() || stop->stopped()) {
+            continue;
+        }
+        rulesLeft = true;
+        const float d = ahead(o);
+        if (breakRules || beside(o) > kOnTheWay || d < -halfDepth(o, heading) || d > 80.0f) {
+            continue;
+        }
+        // Halt with the bus's middle at the sign's middle: wholly inside the volume.
+        wanted = std::min(wanted, d > 1.0f ? std::max(haltingSpeed(d - 1.0f), kCreepKmh) : 0.0f);
+    }
+
+    for (const SpeedChecker* check : root->GetComponentsInChildren<SpeedChecker>()) {
+        const rl::GameObject& o = *check->gameObject();
+        const rl::BoxCollider* box = boxOf(o);
+        if (!box || !box->enabled()) {
+            continue;
+        }
+        rulesLeft = true;
+        const float d = ahead(o) - halfDepth(o, heading) - kHalfBus;
+        if (beside(o) > kOnTheWay || d < -kHalfBus || d > 60.0f) {
+            continue;
+        }
+        if (breakRules) {
+            wanted = std::max(wanted, check->Speed + 15.0f);
+        } else {
+            // Down to well under the limit by the time the nose enters.
+            const float under = std::max(check->Speed - 6.0f, kCreepKmh) / kKmh;
+            const float allowed =
+                std::sqrt(under * under + 2.0f * kPlannedBraking * std::max(d, 0.0f)) * kKmh;
+            wanted = std::min(wanted, allowed);
+        }
+    }
+
+    watchSignals(now);
+    for (SignalWatch& w : signals_) {
+        const rl::GameObject& o = *w.signal->gameObject();
+        if (!o.activeInHierarchy()) {
+            continue;
+        }
+        const float depth = halfDepth(o, heading);
+        const float d = ahead(o);
+        if (!w.passed && beside(o) < kOnTheWay && d < -(depth + kHalfBus)) {
+            w.passed = true;
+        }
+        if (w.passed) {
+            continue;
+        }
+        rulesLeft = true;
+        if (beside(o) > kOnTheWay || d > 90.0f) {
+            continue;
+        }
+        const float toLine = d - depth - kHalfBus;  // the bus's nose at the near edge
+        const float toClear = d + depth + kHalfBus; // its tail past the far edge
+        if (toLine < 0.5f) {
+            continue; // in the crossing: drive on
+        }
+        const float elapsed = w.phaseSince < 0 ? -1.0f : static_cast<float>(now - w.phaseSince);
+        // Seconds of the phase wanted (red when breaking the rules, yellow or green otherwise) left.
+        float left = 0;
+        if (breakRules) {
+            left = (w.phase == 0 && elapsed >= 0) ? kPhaseSeconds - elapsed : 0.0f;
+        } else if (w.phase == 1) {
+            left = (elapsed >= 0 ? kPhaseSeconds - elapsed : 0.0f) + kPhaseSeconds;
+        } else if (w.phase == 2) {
+            left = elapsed >= 0 ? kPhaseSeconds - elapsed : 0.0f;
+        }
+        // Through it in the time the phase has left (at the speed it may go there), else halt at the line.
+        const float through =
+            secondsToCover(toClear, std::max(speedMs, std::min(wanted, cruiseSpeed) / kKmh));
+        if (through < left - kCommitMargin) {
+            if (breakRules) {
+                wanted = std::max(wanted, cruiseSpeed);
+            }
+            continue;
+        }
+        wanted = std::min(wanted, toLine > 1.0f ? std::max(haltingSpeed(toLine - 1.0f), kCreepKmh) : 0.0f);
+    }
+    rulesDone_ = !rulesLeft;
+    return wanted;
+}
+
+void Autopilot::drive(CarController& car, const rl::Vec3& target, float wantedKmh) {
+    const rl::Transform& me = car.transform();
+    rl::Vec3 local = me.inverseTransformPoint(target);
+    local.y = 0;
+    const float distance = std::max(local.length(), 0.01f);
+    // Pure pursuit: the arc through the target point, tangent to the heading.
+    const float alpha = std::atan2(local.x, local.z);
+    const float pursuit = std::max(distance, lookAhead);
+    const float curvature = 2.0f * std::sin(alpha) / pursuit;
+    const float wheelAngle = std::atan(kWheelbase * curvature) * rl::kRad2Deg;
+    car.controls.steer = std::clamp(wheelAngle / kFullLockDegrees, -1.0f, 1.0f);
+    // Slow into sharp turns.
+    const float turn = std::fabs(alpha) * rl::kRad2Deg;
+    wantedKmh = std::min(wantedKmh, std::max(cruiseSpeed * (1.0f - turn / 100.0f), 8.0f));
+
+    const float speed = car.speed();
+    car.controls.handbrake = false;
+    if (wantedKmh <= 0.01f) {
+        car.controls.throttle = 0;
+        // At a standstill the bus holds itself; a brake held there would back it up.
+        car.controls.brake = speed > 0.8f ? 1.0f : 0.0f;
+    } else if (speed < wantedKmh) {
+        car.controls.throttle = std::clamp((wantedKmh - speed) * 0.25f, 0.15f, 1.0f);
+        car.controls.brake = 0;
+    } else {
+        car.controls.throttle = 0;
+        const float over = speed - wantedKmh;
+        car.controls.brake = over > 1.5f ? std::clamp(over * 0.12f, 0.1f, 1.0f) : 0.0f;
+    }
+
+    // A manual gearbox (the free-mode track) is shifted as a driver would.
+    if (!VehicleSettings::instance().automaticGear && car.controls.gearShift == GearShift::none) {
+        const int gear = car.gear();
+        if (wantedKmh > 0.01f && gear <= 0) {
+            car.controls.gearShift = GearShift::up;
+        } else if (gear >= 1 && gear < car.forwardGearCount() && car.engineRpm() > 1900.0f) {
+            car.controls.gearShift = GearShift::up;
+        } else if (gear > 1 && car.engineRpm() < 1000.0f) {
+            car.controls.gearShift = GearShift::down;
+        }
+    }
+}
+
+void Autopilot::FixedUpdate() {
+    CarController* car = bus();
+    if (!car) {
+        return;
+    }
+    const rl::Rigidbody* body = car->rigidbody();
+    const Gameplay* level = Gameplay::instance.get();
+    const bool over = level && ((level->completePanel.get() && level->completePanel->activeSelf()) ||
+                                (level->failPanel.get() && level->failPanel->activeSelf()));
+    // The level holds the bus at a stop, a pause or the end: hands off until it lets go.
+    if (!body || body->isKinematic || body->drag > kHeldDrag || over || !car->engineRunning) {
+        car->controls.throttle = 0;
+        car->controls.brake = 0;
+        car->controls.steer = 0;
+        return;
+    }
+
+    rl::Component* point = activeRoutePoint();
+    float wanted = cruiseSpeed;
+    rl::Vec3 target = car->transform().position() + car->transform().forward() * 20.0f;
+    if (point) {
+        target = point->transform().position();
+        if (isStop(*point)) {
+            const rl::Vec3 local = car->transform().inverseTransformPoint(target);
+            const float d = std::sqrt(local.x * local.x + local.z * local.z);
+            wanted = std::min(wanted, std::max(haltingSpeed(d - 8.0f), kStopApproachKmh));
+        }
+    } else {
+        wanted = 0;
+    }
+    wanted = limitForRules(*car, wanted);
+
+    if (breakRules && rulesDone_) {
+        // Every rule is broken: now into the nearest obstacle.
+        rl::GameObject* root = activeLevelRoot();
+        std::vector<rl::GameObject*> all;
+        if (root) {
+            collect(root, all);
+        }
+        // The nearest one ahead of the bus, else the nearest anywhere.
+        float best = std::numeric_limits<float>::max();
+        for (rl::GameObject* o : all) {
+            if (!o->activeInHierarchy() || (o->tag() != "Hurdle" && o->tag() != "hurdle")) {
+                continue;
+            }
+            const rl::Vec3 local = car->transform().inverseTransformPoint(o->transform().position());
+            const bool inFront = local.z > 5.0f && std::fabs(local.x) < local.z * 0.6f;
+            const float d = std::sqrt(local.x * local.x + local.z * local.z) + (inFront ? 0.0f : 1000.0f);
+            if (d < best) {
+                best = d;
+                target = o->transform().position();
+                wanted = cruiseSpeed;
+            }
+        }
+    }
+    drive(*car, target, wanted);
+}
+
+} // namespace game

@@ -1,0 +1,29 @@
+# The first levels of both tracks, played by the real executable with the autopilot at the wheel:
+# driven by the rules they are completed (exit 0); breaking the rules on purpose, the driver is told so
+# on the banner and the crash at the end fails the level (exit 1). Bad options exit 2.
+set(AUTOPLAY_CONTENT ${PROJECT_SOURCE_DIR}/content)
+foreach(track career free)
+  add_test(NAME autoplay_${track}_level_1_completes
+           COMMAND routeline autoplay --track ${track} --level 1 --content ${AUTOPLAY_CONTENT})
+endforeach()
+add_test(NAME autoplay_career_level_1_breaking_rules_fails
+         COMMAND sh -c "out=$(\"$0\" autoplay --track career --level 1 --break-rules --content \"$1\"); code=$?; printf '%s\\n' \"$out\"; test $code -eq 1 && printf '%s\\n' \"$out\" | grep -q 'banner: You did not followed the rule.' && printf '%s\\n' \"$out\" | grep -q 'banner: You did not followed the Signal.' && printf '%s\\n' \"$out\" | grep -q 'level failed'"
+                 $<TARGET_FILE:routeline> ${AUTOPLAY_CONTENT})
+add_test(NAME autoplay_free_level_1_breaking_rules_fails
+         COMMAND sh -c "out=$(\"$0\" autoplay --track free --level 1 --break-rules --content \"$1\"); code=$?; printf '%s\\n' \"$out\"; test $code -eq 1 && printf '%s\\n' \"$out\" | grep -q 'banner: You did not followed the rule.' && printf '%s\\n' \"$out\" | grep -q 'level failed'"
+                 $<TARGET_FILE:routeline> ${AUTOPLAY_CONTENT})
+add_test(NAME autoplay_bad_level_exits_2
+         COMMAND sh -c "\"$0\" autoplay --track career --level 21 --content \"$1\"; test $? -eq 2"
+                 $<TARGET_FILE:routeline> ${AUTOPLAY_CONTENT})
+# The same level and seed give the same timeline, byte for byte.
+add_test(NAME autoplay_repeats_byte_for_byte
+         COMMAND sh -c "a=$(\"$0\" autoplay --track career --level 1 --seed 7 --content \"$1\") && b=$(\"$0\" autoplay --track career --level 1 --seed 7 --content \"$1\") && test \"$a\" = \"$b\""
+                 $<TARGET_FILE:routeline> ${AUTOPLAY_CONTENT})
+set_tests_properties(autoplay_career_level_1_completes autoplay_free_level_1_completes
+                     autoplay_career_level_1_breaking_rules_fails autoplay_free_level_1_breaking_rules_fails
+                     autoplay_bad_level_exits_2 autoplay_repeats_byte_for_byte
+                     PROPERTIES LABELS autoplay)
+
+# The autopilot itself, in the game's own driving scene.
+routeline_test(autopilot_test SOURCES driving/AutopilotTest.cpp LIBS routeline_app LABELS driving)
+target_compile_definitions(autopilot_test PRIVATE ROUTELINE_TEST_CONTENT="${PROJECT_SOURCE_DIR}/content")
