@@ -22,7 +22,8 @@ std::filesystem::path freshDataDir() {
     return std::filesystem::temp_directory_path() / "routeline-sim";
 }
 
-int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& content, const char* argv0) {
+int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& content,
+         const std::string& remoteConfig, const char* argv0) {
     rl::logger().addSink(std::make_shared<rl::ConsoleSink>(true));
     const backends::DataDir dir = backends::DataDir::resolve(dataDirFlag);
     if (!dir.create()) {
@@ -36,6 +37,7 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
     app::HostOptions ho;
     ho.dataDir = dir.path();
     ho.contentDir = app::findContentDir(content, argv0);
+    ho.remoteConfig = remoteConfig;
     app::GameHost host(ho);
     rl::logInfo("Routeline " ROUTELINE_VERSION
                 ": the desktop window is not built yet; running the first scene "
@@ -57,6 +59,10 @@ int main(int argc, char** argv) {
     std::string content;
     cli.add_option("--data-dir", dataDir, "Where saves live (default: $XDG_DATA_HOME/routeline)");
     cli.add_option("--content", content, "The content folder (scenes, levels, prefabs)");
+    std::string remoteConfig;
+    cli.add_option("--remote-config", remoteConfig,
+                   "Where the remote ad configuration comes from: an http(s) address or a file (default: the "
+                   "shipped file)");
 
     auto* sim = cli.add_subcommand("sim", "Play a scenario script headless and check its expectations");
     std::string scenario;
@@ -137,5 +143,5 @@ int main(int argc, char** argv) {
                   << dir.string() << "\n";
         return errors.empty() ? 0 : 1;
     }
-    return play(dataDir, content, argv[0]);
+    return play(dataDir, content, remoteConfig, argv[0]);
 }

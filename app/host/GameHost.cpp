@@ -1,11 +1,23 @@
 #include "host/GameHost.h"
 
 #include "GameClasses.h"
+#include "backends/ads/SandboxAdNetwork.h"
+#include "backends/ads/SandboxConsent.h"
+#include "backends/ads/SandboxScheduler.h"
 #include "backends/navigation/RecastNavigation.h"
+#include "backends/net/RemoteConfigClient.h"
 #include "backends/physics/BulletPhysics.h"
 #include "backends/physics/VehicleClasses.h"
+#include "backends/services/DesktopHostBridge.h"
+#include "backends/services/EventLog.h"
+#include "backends/services/LocalAnalytics.h"
 #include "backends/store/SqliteSettingsStore.h"
 #include "driving/DrivingSounds.h"
+#include "game/platform/AdsSdk.h"
+#include "game/platform/Analytics.h"
+#include "game/platform/ConsentApi.h"
+#include "game/platform/HostBridge.h"
+#include "game/platform/RemoteConfigService.h"
 #include "menus/MenuSounds.h"
 #include "rl/EngineClasses.h"
 #include "rl/Facilities.h"
@@ -18,10 +30,42 @@
 
 namespace app {
 
+// The platform pieces of one world, destroyed before it (members go in reverse order: the host
+// bridge and the configuration client, whose threads post to the world, go first).
 struct GameHost::Platform {
-    explicit Platform(rl::World& world) : physics(world), navigation(world) {}
+    Platform(rl::World& world, const HostOptions& o)
+        : physics(world), navigation(world), events((o.dataDir / "events.jsonl").string()), analytics(events),
+          gameplayAnalytics(events), remoteConfig(world.mainThread(), remoteOptions(o)), bridge(world),
+          adScheduler(world), adNetwork(world, adScheduler), consent(adScheduler) {
+        world.provide<game::AnalyticsService>(&analytics);
+        world.provide<game::GameplayAnalytics>(&gameplayAnalytics);
+        world.provide<game::RemoteConfigService>(&remoteConfig);
+        world.provide<game::HostBridge>(&bridge);
+        world.provide<game::AdsSdk>(&adNetwork);
+        world.provide<game::ConsentApi>(&consent);
+    }
+
+    static backends::RemoteConfigOptions remoteOptions(const HostOptions& o) {
+        backends::RemoteConfigOptions r;
+        r.source = o.remoteConfig.empty() ? (o.contentDir / "config" / "remote_config.json").string()
+                                          : o.remoteConfig;
+        if (!o.realClock) {
+            // Headless runs repeat byte for byte, fetch times included.
+            r.clock = [] { return std::chrono::system_clock::time_point{}; };
+        }
+        return r;
+    }
+
     backends::BulletPhysics physics;
     backends::RecastNavigation navigation;
+    backends::EventLog events;
+    backends::LocalAnalytics analytics;
+    backends::LocalGameplayAnalytics gameplayAnalytics;
+    backends::RemoteConfigClient remoteConfig;
+    backends::DesktopHostBridge bridge;
+    backends::SandboxScheduler adScheduler;
+    backends::SandboxAdNetwork adNetwork;
+    backends::SandboxConsent consent;
 };
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
@@ -59,7 +103,7 @@ rl::World& GameHost::createWorld() {
         wo.clock = std::make_unique<rl::VirtualClock>(options_.frameSeconds);
     }
     world_ = std::make_unique<rl::World>(std::move(wo));
-    platform_ = std::make_unique<Platform>(*world_);
+    platform_ = std::make_unique<Platform>(*world_, options_);
     world_->facilities().application.identifier = options_.applicationId;
     makeGameAssets(world_->facilities().resources);
     world_->provide<game::SettingsStore>(store_.get());

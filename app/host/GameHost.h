@@ -21,6 +21,8 @@ struct HostOptions {
     double frameSeconds = 1.0 / 60.0;                // headless frame time
     bool realClock = false;                          // the desktop runs on the real clock
     std::string applicationId = "com.routeline.bus"; // names the game on the store's pages
+    std::string
+        remoteConfig; // the remote ad configuration: an http(s) address or a file; default the shipped file
 };
 
 // Puts the game together: the save store, the world with every class and scene registered, and the

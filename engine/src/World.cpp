@@ -262,8 +262,13 @@ void World::frame() {
     if (paused_ && !runInBackground) {
         // In the background the game stands still; only real time goes on.
         double dt = clock_->nextFrameSeconds();
-        if (dt >= 0 && std::isfinite(dt)) {
-            pendingReal_ += dt;
+        if (!(dt >= 0) || !std::isfinite(dt)) {
+            dt = 0;
+        }
+        pendingReal_ += dt;
+        const std::vector<WorldSystem*> systems = systems_; // a system may leave while told
+        for (WorldSystem* s : systems) {
+            s->backgroundFrame(*this, dt);
         }
         return;
     }

@@ -1,1 +1,2 @@
-target_sources(routeline_game PRIVATE ads/AdsManager.cpp ads/AdsClasses.cpp)
+target_sources(routeline_game PRIVATE ads/AdsManager.cpp ads/AdsClasses.cpp ads/AdConfigReader.cpp ads/RemoteConfig.cpp)
+target_link_libraries(routeline_game PRIVATE nlohmann_json::nlohmann_json)

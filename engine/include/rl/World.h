@@ -44,6 +44,10 @@ public:
     virtual void endFrame(World&) {}
     // An object is about to be destroyed (the system drops whatever it keeps for it).
     virtual void objectDestroyed(World&, GameObject&) {}
+    // A frame passed while the application is in the background: nothing else runs, only real time
+    // goes on (these seconds reach Time::unscaledTime on the first frame after the return). What
+    // covers the game meanwhile (a full-screen ad) counts its time here.
+    virtual void backgroundFrame(World&, double /*realSeconds*/) {}
 };
 
 struct WorldOptions {

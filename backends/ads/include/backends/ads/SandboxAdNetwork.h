@@ -1,0 +1,56 @@
+#pragma once
+
+#include "backends/ads/SandboxBehaviour.h"
+#include "backends/ads/SandboxScheduler.h"
+#include "game/platform/AdsSdk.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace backends {
+
+struct SandboxCore;
+
+// An ad network in the process that serves test ads of every format. Its answers are set per format and
+// per ad unit (AdBehaviour); whether a load fills is drawn from the world's random source on the main
+// thread, at the load call. Answers and events come through the scheduler's worker thread (see
+// SandboxScheduler). A full-screen ad sends the application to the background while it is up and
+// brings it back when it closes, as on a phone; headless, the ads shown are listed in shown().
+class SandboxAdNetwork final : public game::AdsSdk {
+public:
+    SandboxAdNetwork(rl::World& world, SandboxScheduler& scheduler);
+    ~SandboxAdNetwork() override;
+    SandboxAdNetwork(const SandboxAdNetwork&) = delete;
+    SandboxAdNetwork& operator=(const SandboxAdNetwork&) = delete;
+
+    void setBehaviour(game::AdFormat format, AdBehaviour behaviour);
+    // Overrides the format's behaviour for one ad unit.
+    void setUnitBehaviour(const std::string& adUnitId, AdBehaviour behaviour);
+    AdBehaviour behaviourFor(game::AdFormat format, const std::string& adUnitId) const;
+    double startLatency = 0.2; // from initialize to its completion
+
+    const std::vector<ShownAd>& shown() const;
+    bool fullScreenAdUp() const;
+    std::vector<BannerState> banners() const;
+    bool started() const;
+
+    // game::AdsSdk
+    void initialize(std::function<void(const game::InitializationStatus&)> onComplete) override;
+    void setRaiseAdEventsOnMainThread(bool onMainThread) override;
+    void executeInUpdate(std::function<void()> action) override;
+    std::shared_ptr<game::BannerView> createBannerView(const std::string& adUnitId, game::AdSize size,
+                                                       game::AdPosition position) override;
+    void loadInterstitialAd(const std::string& adUnitId, const game::AdRequest& request,
+                            game::LoadAnswer<game::InterstitialAd> answer) override;
+    void loadRewardedAd(const std::string& adUnitId, const game::AdRequest& request,
+                        game::LoadAnswer<game::RewardedAd> answer) override;
+    void loadAppOpenAd(const std::string& adUnitId, const game::AdRequest& request,
+                       game::LoadAnswer<game::AppOpenAd> answer) override;
+
+private:
+    std::shared_ptr<SandboxCore> core_;
+};
+
+} // namespace backends

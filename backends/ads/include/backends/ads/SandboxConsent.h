@@ -1,0 +1,45 @@
+#pragma once
+
+#include "backends/ads/SandboxBehaviour.h"
+#include "backends/ads/SandboxScheduler.h"
+#include "game/platform/ConsentApi.h"
+
+#include <memory>
+
+namespace backends {
+
+// The consent flow of the sandbox: information updates and forms answer after the set times, through
+// the scheduler's worker thread, always on the main thread. The status changes on the main thread just
+// before the answer that reports it.
+class SandboxConsent final : public game::ConsentApi {
+public:
+    explicit SandboxConsent(SandboxScheduler& scheduler);
+    ~SandboxConsent() override;
+    SandboxConsent(const SandboxConsent&) = delete;
+    SandboxConsent& operator=(const SandboxConsent&) = delete;
+
+    ConsentBehaviour behaviour;
+
+    const game::ConsentRequestParameters& lastRequest() const { return lastRequest_; }
+    int formsShown() const { return formsShown_; }
+
+    void update(const game::ConsentRequestParameters& parameters, game::ConsentAnswer answer) override;
+    game::ConsentStatus consentStatus() const override { return status_; }
+    bool CanRequestAds() const override;
+    void loadAndShowConsentFormIfRequired(game::ConsentAnswer answer) override;
+    void showPrivacyOptionsForm(game::ConsentAnswer answer) override;
+
+private:
+    game::ConsentStatus answeredStatus(const game::ConsentRequestParameters& parameters) const;
+    // Answers after delaySeconds, unless this object is gone by then; change runs just before.
+    void reply(double delaySeconds, game::ConsentAnswer answer, std::optional<game::FormError> error,
+               std::function<void()> change = {});
+
+    SandboxScheduler& scheduler_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    game::ConsentRequestParameters lastRequest_;
+    game::ConsentStatus status_ = game::ConsentStatus::Unknown;
+    int formsShown_ = 0;
+};
+
+} // namespace backends

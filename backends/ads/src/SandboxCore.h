@@ -1,0 +1,37 @@
+#pragma once
+
+#include "backends/ads/SandboxBehaviour.h"
+#include "backends/ads/SandboxScheduler.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace backends {
+
+class SandboxBannerView;
+
+// What the network and its ads share. Ads keep it weakly: an ad that outlives the network stays quiet.
+// Touched on the main thread only.
+struct SandboxCore {
+    SandboxCore(rl::World& w, SandboxScheduler& s) : world(w), scheduler(s) {}
+
+    rl::World& world;
+    SandboxScheduler& scheduler;
+    std::map<game::AdFormat, AdBehaviour> formats;
+    std::map<std::string, AdBehaviour> units;
+    std::vector<ShownAd> shown;
+    std::vector<std::weak_ptr<SandboxBannerView>> banners;
+    bool fullScreenUp = false;
+    bool started = false;
+    std::uint64_t nextResponse = 1;
+
+    AdBehaviour behaviourFor(game::AdFormat format, const std::string& adUnitId) const;
+    // Draws whether a load fills (always one draw, so outcomes of later loads don't depend on errors).
+    std::optional<game::AdError> drawLoadOutcome(const AdBehaviour& behaviour);
+    game::ResponseInfo nextResponseInfo(game::AdFormat format);
+};
+
+} // namespace backends

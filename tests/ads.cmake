@@ -1,0 +1,6 @@
+# ads tests: the remote ad configuration, its service against a local HTTP server, and its records.
+routeline_test(ads_test
+  SOURCES ads/AdConfigReaderTest.cpp ads/RemoteConfigClientTest.cpp ads/RemoteConfigTest.cpp
+  LIBS routeline_game routeline_net nlohmann_json::nlohmann_json
+  LABELS ads)
+target_compile_definitions(ads_test PRIVATE ROUTELINE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")

@@ -1,0 +1,7 @@
+# The sandbox ads network and consent flow. Its answers cross a real thread, so the whole executable
+# is cheap enough to run under ThreadSanitizer as well (the tsan preset builds it).
+routeline_test(adsdk_test
+  SOURCES ads/SandboxLoadTest.cpp ads/SandboxShowTest.cpp ads/SandboxBannerTest.cpp
+          ads/SandboxThreadsTest.cpp ads/SandboxConsentTest.cpp
+  LIBS routeline_ads
+  LABELS threads)
