@@ -24,22 +24,6 @@ namespace {
 
 constexpr int kLevelsPerTrack = 20;
 
-// The game's log lines as they come, marked with their frame, like a scenario run.
-class TimelineSink final : public rl::LogSink {
-public:
-    explicit TimelineSink(std::ostream& out) : out_(out) {}
-    void write(const rl::LogEntry& e) override {
-        out_ << "[" << e.frame << "] ";
-        if (e.level != rl::LogLevel::Info) {
-            out_ << rl::toString(e.level) << ": ";
-        }
-        out_ << e.text << "\n";
-    }
-
-private:
-    std::ostream& out_;
-};
-
 std::string stamp(const rl::World& w) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "[%lld] %.2f s: ", static_cast<long long>(w.time().frameCount),
@@ -77,10 +61,10 @@ int runAutoplay(const AutoplayOptions& options) {
         out << "autoplay: --level must be from 1 to " << kLevelsPerTrack << ", got " << options.level << "\n";
         return 2;
     }
-    auto sink = std::make_shared<TimelineSink>(out);
+    auto sink = std::make_shared<rl::TimelineSink>(out);
     rl::logger().addSink(sink);
     struct Unhook {
-        std::shared_ptr<TimelineSink> s;
+        std::shared_ptr<rl::TimelineSink> s;
         ~Unhook() { rl::logger().removeSink(s); }
     } unhook{sink};
 

@@ -23,22 +23,6 @@ namespace app {
 
 namespace {
 
-// Prints the game's log lines as they come, for whoever runs the scenario.
-class StreamSink final : public rl::LogSink {
-public:
-    explicit StreamSink(std::ostream& out) : out_(out) {}
-    void write(const rl::LogEntry& e) override {
-        out_ << "[" << e.frame << "] ";
-        if (e.level != rl::LogLevel::Info) {
-            out_ << rl::toString(e.level) << ": ";
-        }
-        out_ << e.text << "\n";
-    }
-
-private:
-    std::ostream& out_;
-};
-
 // A step that could not be carried out, or an expectation that did not hold (exit 1), or a script
 // that asks for something that does not exist (exit 2).
 struct StepFailure {
@@ -107,7 +91,7 @@ std::string inQuotes(const std::string& s) {
 struct ScenarioRunner::State {
     std::unique_ptr<GameHost> host;
     std::shared_ptr<rl::CaptureSink> capture;
-    std::shared_ptr<StreamSink> echo;
+    std::shared_ptr<rl::TimelineSink> echo;
     std::size_t mark = 0;
     std::optional<int> memory;
     std::uint64_t seed = 1;
@@ -205,7 +189,7 @@ int ScenarioRunner::run(const ScenarioScript& script) {
     std::ostream& out = options_.out ? *options_.out : std::cout;
     State& st = *state_;
     st.capture = std::make_shared<rl::CaptureSink>();
-    st.echo = std::make_shared<StreamSink>(out);
+    st.echo = std::make_shared<rl::TimelineSink>(out);
     rl::logger().addSink(st.capture);
     rl::logger().addSink(st.echo);
 

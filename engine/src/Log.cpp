@@ -90,6 +90,14 @@ void ConsoleSink::write(const LogEntry& entry) {
     impl_->log->log(toSpd(entry.level), "{}", entry.text);
 }
 
+void TimelineSink::write(const LogEntry& e) {
+    out_ << "[" << e.frame << "] ";
+    if (e.level != LogLevel::Info) {
+        out_ << toString(e.level) << ": ";
+    }
+    out_ << e.text << "\n";
+}
+
 struct FileSink::Impl {
     std::shared_ptr<spdlog::logger> log;
 };

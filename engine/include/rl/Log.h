@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,17 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     LogLevel minimum_;
+};
+
+// Prints each line as "[frame] text" (warnings and errors marked) to a stream: the timeline that
+// headless runs show as they go.
+class TimelineSink final : public LogSink {
+public:
+    explicit TimelineSink(std::ostream& out) : out_(out) {}
+    void write(const LogEntry& entry) override;
+
+private:
+    std::ostream& out_;
 };
 
 // Appends timestamped lines to a file, flushed line by line so that a crash loses nothing.

@@ -202,6 +202,20 @@ bool SceneParser::readName(const json& v, const std::string& prefix, std::string
     return true;
 }
 
+// The own active flag and the transform, which objects and prefab instances share.
+void SceneParser::readPlacement(const json& v, Node& node, const std::string& prefix) {
+    if (v.contains("active")) {
+        if (v["active"].is_boolean()) {
+            node.active = v["active"].get<bool>();
+        } else {
+            errors_.add(prefix + "\"active\" must be true or false");
+        }
+    }
+    if (v.contains("transform")) {
+        readTransform(v["transform"], node, prefix);
+    }
+}
+
 bool SceneParser::readTransform(const json& t, Node& node, const std::string& prefix) {
     if (!t.is_object()) {
         errors_.add(prefix + "\"transform\" must be {\"position\", \"rotation\", \"scale\"}, got " +
@@ -256,16 +270,7 @@ Node* SceneParser::readObject(const json& v, const Place& at, std::size_t index,
             errors_.add(prefix + "\"layer\" must be a whole number from 0 to 31");
         }
     }
-    if (v.contains("active")) {
-        if (v["active"].is_boolean()) {
-            node->active = v["active"].get<bool>();
-        } else {
-            errors_.add(prefix + "\"active\" must be true or false");
-        }
-    }
-    if (v.contains("transform")) {
-        readTransform(v["transform"], *node, prefix);
-    }
+    readPlacement(v, *node, prefix);
     if (v.contains("components")) {
         readComponents(v["components"], *node, at);
     }
@@ -376,16 +381,7 @@ Node* SceneParser::readInstance(const json& entry, const Place& at, std::size_t 
     if (renamed) {
         root->name = name;
     }
-    if (entry.contains("active")) {
-        if (entry["active"].is_boolean()) {
-            root->active = entry["active"].get<bool>();
-        } else {
-            errors_.add(prefix + "\"active\" must be true or false");
-        }
-    }
-    if (entry.contains("transform")) {
-        readTransform(entry["transform"], *root, prefix);
-    }
+    readPlacement(entry, *root, prefix);
     if (entry.contains("fields")) {
         readOverrides(entry["fields"], *root, file, at, instancePath);
     }

@@ -42,6 +42,7 @@ private:
     void readComponents(const nlohmann::ordered_json& list, Node& node, const Place& at);
     void readOverrides(const nlohmann::ordered_json& fields, Node& root, const std::string& prefab,
                        const Place& at, const std::string& instancePath);
+    void readPlacement(const nlohmann::ordered_json& v, Node& node, const std::string& prefix);
     bool readTransform(const nlohmann::ordered_json& t, Node& node, const std::string& prefix);
     bool readName(const nlohmann::ordered_json& v, const std::string& prefix, std::string& out);
     static void attach(Node* node, const Place& at);
