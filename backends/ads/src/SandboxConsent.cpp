@@ -73,6 +73,11 @@ void SandboxConsent::loadAndShowConsentFormIfRequired(game::ConsentAnswer answer
         reply(0, std::move(answer), std::nullopt);
         return;
     }
+    showForm(std::move(answer));
+}
+
+// A form the player answers: the set error, or the player's choice after the form's time.
+void SandboxConsent::showForm(game::ConsentAnswer answer) {
     if (!behaviour.formError.empty()) {
         reply(0, std::move(answer), game::FormError{behaviour.formErrorCode, behaviour.formError});
         return;
@@ -90,13 +95,7 @@ void SandboxConsent::showPrivacyOptionsForm(game::ConsentAnswer answer) {
                               "Privacy options form is not required."});
         return;
     }
-    if (!behaviour.formError.empty()) {
-        reply(0, std::move(answer), game::FormError{behaviour.formErrorCode, behaviour.formError});
-        return;
-    }
-    ++formsShown_;
-    const ConsentStatus choice = behaviour.choice;
-    reply(behaviour.formSeconds, std::move(answer), std::nullopt, [this, choice] { status_ = choice; });
+    showForm(std::move(answer));
 }
 
 } // namespace backends

@@ -322,23 +322,30 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at) 
             if (!fields.is_object()) {
                 errors_.add(prefix + cls + ": \"fields\" must be an object of field names and values");
             } else {
-                for (const auto& [key, value] : fields.items()) {
-                    const FieldInfo* f = info->findField(key);
-                    if (!f) {
-                        errors_.add(prefix + cls + " has no field '" + key + "'");
-                        continue;
-                    }
-                    FieldValue fv;
-                    fv.where = prefix + cls + "." + key;
-                    fv.scope = at.scope;
-                    fv.from = &node;
-                    if (parseFieldValue(*f, value, fv, errors_)) {
-                        comp.values.push_back(std::move(fv));
-                    }
-                }
+                readFieldValues(fields, info, comp, cls, prefix, at, node);
             }
         }
         node.components.push_back(std::move(comp));
+    }
+}
+
+// The field values written for one component, on an object or as a prefab instance's overrides.
+void SceneParser::readFieldValues(const json& values, const ClassInfo* info, ComponentSpec& comp,
+                                  const std::string& cls, const std::string& prefix, const Place& at,
+                                  Node& from) {
+    for (const auto& [key, value] : values.items()) {
+        const FieldInfo* f = info->findField(key);
+        if (!f) {
+            errors_.add(prefix + cls + " has no field '" + key + "'");
+            continue;
+        }
+        FieldValue fv;
+        fv.where = prefix + cls + "." + key;
+        fv.scope = at.scope;
+        fv.from = &from;
+        if (parseFieldValue(*f, value, fv, errors_)) {
+            comp.values.push_back(std::move(fv));
+        }
     }
 }
 
@@ -410,20 +417,7 @@ void SceneParser::readOverrides(const json& fields, Node& root, const std::strin
             errors_.add(prefix + cls + ": expected an object of field names and values");
             continue;
         }
-        for (const auto& [key, value] : values.items()) {
-            const FieldInfo* f = comp->info->findField(key);
-            if (!f) {
-                errors_.add(prefix + cls + " has no field '" + key + "'");
-                continue;
-            }
-            FieldValue fv;
-            fv.where = prefix + cls + "." + key;
-            fv.scope = at.scope;
-            fv.from = &root;
-            if (parseFieldValue(*f, value, fv, errors_)) {
-                comp->values.push_back(std::move(fv));
-            }
-        }
+        readFieldValues(values, comp->info, *comp, cls, prefix, at, root);
     }
 }
 

@@ -40,6 +40,8 @@ private:
     Node* readInstance(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
     Node* readObject(const nlohmann::ordered_json& v, const Place& at, std::size_t index, bool top);
     void readComponents(const nlohmann::ordered_json& list, Node& node, const Place& at);
+    void readFieldValues(const nlohmann::ordered_json& values, const ClassInfo* info, ComponentSpec& comp,
+                         const std::string& cls, const std::string& prefix, const Place& at, Node& from);
     void readOverrides(const nlohmann::ordered_json& fields, Node& root, const std::string& prefab,
                        const Place& at, const std::string& instancePath);
     void readPlacement(const nlohmann::ordered_json& v, Node& node, const std::string& prefix);

@@ -31,6 +31,7 @@ public:
 
 private:
     game::ConsentStatus answeredStatus(const game::ConsentRequestParameters& parameters) const;
+    void showForm(game::ConsentAnswer answer);
     // Answers after delaySeconds, unless this object is gone by then; change runs just before.
     void reply(double delaySeconds, game::ConsentAnswer answer, std::optional<game::FormError> error,
                std::function<void()> change = {});
