@@ -8,12 +8,17 @@
 
 namespace rl {
 
+// How the device reaches the internet, as the system reports it. Headless nothing is reached over the
+// wire; runs set what the game should see (scenarios switch it off to test the no-network paths).
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
 // The application as the game sees it: its identifier, its frame-rate wish, a request to quit, and
 // web addresses opened outside the game. (Running in the background is World::runInBackground.)
 class Application {
 public:
     std::string identifier;   // e.g. "com.routeline.bus"; the store's details page names it
     int targetFrameRate = -1; // -1: the platform's default
+    NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
 
     // The game asks to end; the front end ends the run after the frame.
     void Quit() { quitRequested_ = true; }
