@@ -1,7 +1,16 @@
 #include "ads/AdsManager.h"
 
+#include "ads/ConsentController.h"
+#include "driving/Gameplay.h"
+#include "game/platform/SettingsStore.h"
+#include "game/platform/VehicleSettings.h"
+#include "menus/MenuManager.h"
+#include "rl/Facilities.h"
 #include "rl/GameObject.h"
+#include "rl/Log.h"
 #include "rl/World.h"
+#include "services/ServicesInitialize.h"
+#include "state/SavedKeys.h"
 
 namespace game {
 
@@ -11,113 +20,358 @@ AdsManager* ads() {
     return AdsManager::Instance.get();
 }
 
+namespace {
+
+bool shown(const rl::Ref<rl::GameObject>& panel) {
+    const rl::GameObject* o = panel.get();
+    return o && o->activeSelf();
+}
+
+} // namespace
+
 void AdsManager::Awake() {
     if (!Instance) {
         Instance = this;
         world().dontDestroyOnLoad(gameObject());
     }
+    adaptiveSize = AdSize::anchoredAdaptive(world().facilities().screen.width);
+    RectSize = AdSize::mediumRectangle();
 }
 
-void AdsManager::note(std::string request) {
-    if (requests.size() >= kRequestHistory) {
-        requests.erase(requests.begin());
+void AdsManager::Start() {
+    // The reachability loop joins here once the game checks its connection by itself.
+    InitializeAdsConsent();
+}
+
+AdsManager::CallNote::CallNote(AdsManager& manager, std::string request) : manager_(manager) {
+    if (manager_.callDepth_++ == 0) {
+        if (manager_.requests.size() >= kRequestHistory) {
+            manager_.requests.erase(manager_.requests.begin());
+        }
+        manager_.requests.push_back(std::move(request));
     }
-    requests.push_back(std::move(request));
 }
 
-// Until a configuration has been handed over there is nothing to load or show: each operation only
-// notes the request.
-void AdsManager::RequestBannerAd() {
-    note("RequestBannerAd");
-}
-void AdsManager::ShowBannerAd() {
-    note("ShowBannerAd");
-}
-void AdsManager::HideBannerAd() {
-    note("HideBannerAd");
-}
-void AdsManager::RequestRectBannerAd(AdPosition) {
-    note("RequestRectBannerAd");
-}
-void AdsManager::ShowRectBannerAd() {
-    note("ShowRectBannerAd");
-}
-void AdsManager::HideRectBannerAd() {
-    note("HideRectBannerAd");
+AdsManager::CallNote::~CallNote() {
+    --manager_.callDepth_;
 }
 
-void AdsManager::RequestInterstitialAd(InterstitialPlacements placement, const std::string&, bool) {
-    note("RequestInterstitialAd " + std::to_string(static_cast<int>(placement)));
+AdsSdk* AdsManager::sdk() const {
+    return world().service<AdsSdk>();
 }
 
-void AdsManager::ShowInterstitialAd(InterstitialPlacements placement) {
-    note("ShowInterstitialAd " + std::to_string(static_cast<int>(placement)));
+AdRequest AdsManager::adRequest() const {
+    AdRequest request;
+    const ConsentController* consent = _consentController.get();
+    request.nonPersonalizedAds = !consent || !consent->CanRequestAds();
+    return request;
 }
 
-void AdsManager::RequestRewarded(CollectRewardDelegate, RewardedPlacements placement) {
-    // With no configuration no ad can be shown, so the callback never runs.
-    note("RequestRewarded " + std::to_string(static_cast<int>(placement)));
+bool AdsManager::removeAdsIsOne() const {
+    SettingsStore* store = world().service<SettingsStore>();
+    return store && store->GetInt(keys::removeads) == 1;
 }
 
-void AdsManager::RequestSplash() {
-    note("RequestSplash");
+DispatchTarget AdsManager::dispatcher() {
+    if (MainThreadDispatcher* d = MainThreadDispatcher::instance.get()) {
+        return d->target();
+    }
+    // Without a dispatch queue in the scene the routines run on the manager itself.
+    return DispatchTarget(world().mainThread(), rl::Ref<rl::Component>(this));
 }
-void AdsManager::RequestRewardedAgain() {
-    note("RequestRewardedAgain");
-}
-void AdsManager::CancelRequest() {
-    note("CancelRequest");
-}
-void AdsManager::LoadAppOpenAd() {
-    note("LoadAppOpenAd");
-}
-void AdsManager::ShowAppOpenAd() {
-    note("ShowAppOpenAd");
-}
-void AdsManager::WelcomeBack() {
-    note("WelcomeBack");
-}
-void AdsManager::CheckInternetAgain() {
-    note("CheckInternetAgain");
-}
+
+// ---- Configuration and start-up ----
 
 void AdsManager::UpdateRemote(std::shared_ptr<const Root> _configData) {
+    configDataFetched = _configData != nullptr;
     configData = std::move(_configData);
-    configDataFetched = configData != nullptr;
+    if (configData) {
+        InitAds();
+    }
+}
+
+void AdsManager::InitAds() {
+    InitializeAdsConsent();
+    InitializeAdsSdk();
+}
+
+void AdsManager::InitializeAdsConsent() {
+    ConsentController* consent = _consentController.get();
+    if (!consent) {
+        return;
+    }
+    consent->GatherConsent([](const std::optional<std::string>& error) {
+        if (!error) {
+            rl::logInfo("Consent information updated.");
+        }
+    });
+}
+
+void AdsManager::InitializeAdsSdk() {
+    AdsSdk* s = sdk();
+    if (!s) {
+        rl::logWarning("No ads SDK: ads stay off");
+        return;
+    }
+    rl::Ref<AdsManager> self(this);
+    // The completion may come on a thread of the SDK: it touches nothing but the executor.
+    s->initialize([self, s](const InitializationStatus&) {
+        s->executeInUpdate([self] {
+            if (AdsManager* me = self.get()) {
+                me->HandleInitCompleteAction();
+            }
+        });
+    });
+    s->setRaiseAdEventsOnMainThread(true);
+}
+
+void AdsManager::HandleInitCompleteAction() {
+    const ConsentController* consent = _consentController.get();
+    if (consent && consent->CanRequestAds()) {
+        RequestSplash();
+        RequestBannerAd();
+    }
+    if (rl::GameObject* o = welcomeBackAd.get()) {
+        o->SetActive(true);
+    }
+}
+
+// ---- Banners ----
+
+void AdsManager::RequestBannerAd() {
+    const CallNote call(*this, "RequestBannerAd");
+    AdsSdk* s = sdk();
+    if (!configData || isBannerLoaded || !s) {
+        return;
+    }
+    const BannerAds& b = configData->monetization.admob.ads.Banner_Ads;
+    BannerAdID = b.Banner_Adaptive_Home.ad_unit_id;
+    BannerAdIDGamePlay = b.Banner_Adaptive_GamePlay.ad_unit_id;
+    rl::Ref<AdsManager> self(this);
+    auto make = [&](std::shared_ptr<BannerView>& view, const std::string& unit, bool enabled) {
+        if (view || !enabled) {
+            return;
+        }
+        view = s->createBannerView(unit, adaptiveSize, BannerAdPosition);
+        view->onBannerAdLoaded.add([self] {
+            if (AdsManager* me = self.get()) {
+                me->HandleBannerAdLoaded();
+            }
+        });
+        view->loadAd(adRequest());
+    };
+    make(BannerViewHome, BannerAdID, b.Banner_Adaptive_Home.enabled);
+    make(bannerViewGameplay, BannerAdIDGamePlay, b.Banner_Adaptive_GamePlay.enabled);
+    if (bannerViewGameplay) {
+        bannerViewGameplay->hide();
+    }
+    if (BannerViewHome) {
+        BannerViewHome->hide();
+    }
+}
+
+void AdsManager::HandleBannerAdLoaded() {
+    AdsSdk* s = sdk();
+    if (!s) {
+        return;
+    }
+    rl::Ref<AdsManager> self(this);
+    s->executeInUpdate([self] {
+        if (AdsManager* me = self.get()) {
+            me->isBannerLoaded = true;
+        }
+    });
+}
+
+void AdsManager::ShowBannerAd() {
+    const CallNote call(*this, "ShowBannerAd");
+    HideBannerAd();
+    BannerView* view = isGamePlay ? bannerViewGameplay.get() : BannerViewHome.get();
+    const char* message = isGamePlay ? "show Banner gameplay" : "show Banner home";
+    if (view && isBannerLoaded) {
+        isBannerVisible = true;
+        view->show();
+        rl::logInfo(message);
+    }
+}
+
+void AdsManager::HideBannerAd() {
+    const CallNote call(*this, "HideBannerAd");
+    if (isBannerVisible) {
+        if (BannerViewHome) {
+            BannerViewHome->hide();
+            rl::logInfo("Hide Banner home");
+        }
+        if (bannerViewGameplay) {
+            bannerViewGameplay->hide();
+            rl::logInfo("Hide Banner GamePlay");
+        }
+    }
+    isBannerVisible = false;
+}
+
+void AdsManager::RequestRectBannerAd(AdPosition pos) {
+    const CallNote call(*this, "RequestRectBannerAd");
+    AdsSdk* s = sdk();
+    if (!configData || !s) {
+        return;
+    }
+    RectBannerAdID = configData->monetization.admob.ads.Banner_Ads.Banner_React_All.ad_unit_id;
+    // An earlier view is dropped here but not destroyed: it stays where it was, hidden.
+    myRectBannerView = s->createBannerView(RectBannerAdID, RectSize, pos);
+    myRectBannerView->loadAd(adRequest());
+    myRectBannerView->hide();
+}
+
+void AdsManager::ShowRectBannerAd() {
+    const CallNote call(*this, "ShowRectBannerAd");
+    if (myRectBannerView) {
+        myRectBannerView->show();
+    }
+}
+
+void AdsManager::HideRectBannerAd() {
+    const CallNote call(*this, "HideRectBannerAd");
+    if (myRectBannerView) {
+        myRectBannerView->hide();
+    }
+}
+
+void AdsManager::afteradcheck() {
+    const CallNote call(*this, "afteradcheck");
+    const bool covered = shown(welcomePanel) || shown(interstitialScreen);
+    if (const MenuManager* menu = MenuManager::instance.get()) {
+        if (shown(menu->QuitPanel) || shown(menu->SettingsPanel)) {
+            if (!covered) {
+                ShowRectBannerAd();
+            } else {
+                HideRectBannerAd();
+            }
+        }
+    } else if (const Gameplay* level = Gameplay::instance.get()) {
+        rl::logInfo("1");
+        if (shown(level->pausePanel) || shown(level->failPanel) || shown(level->completePanel)) {
+            rl::logInfo("2");
+            if (!covered) {
+                rl::logInfo("3");
+                ShowRectBannerAd();
+            } else {
+                rl::logInfo("4");
+                HideRectBannerAd();
+            }
+        }
+    } else {
+        return;
+    }
+    if (!covered) {
+        ShowBannerAd();
+    } else {
+        HideRectBannerAd();
+    }
 }
 
 void AdsManager::QualityChange(int quality_no) {
-    note("QualityChange " + std::to_string(quality_no));
-}
-void AdsManager::afteradcheck() {
-    note("afteradcheck");
+    const CallNote call(*this, "QualityChange " + std::to_string(quality_no));
+    if (quality_no == 6) {
+        if (world().facilities().device.systemMemorySize() >= 1800) {
+            world().facilities().quality.SetQualityLevel(6);
+            VehicleSettings::instance().buttonSensitivity = 3.0f;
+        }
+    } else if (quality_no == 2) {
+        VehicleSettings::instance().buttonSensitivity = 5.0f;
+    }
 }
 
-std::string AdsManager::interstitialUnitId(InterstitialPlacements placement) const {
-    if (!configData) {
-        return {};
+// ---- Leaving the game and coming back ----
+
+void AdsManager::OnApplicationPause(bool paused) {
+    if (paused) {
+        if (!appShowingAd) {
+            if (rl::GameObject* panel = welcomePanel.get()) {
+                panel->SetActive(true);
+            }
+            if (myRectBannerView) {
+                myRectBannerView->hide();
+            }
+        }
+        appShowingAd = false;
+        return;
     }
-    const InterstitialAds& i = configData->monetization.admob.ads.Interstitial_Ads;
-    switch (placement) {
-    case InterstitialPlacements::Interstitial_Level_Completed:
-        return i.Interstitial_Level_Complete.ad_unit_id;
-    case InterstitialPlacements::Interstitial_Home_Drive_Button:
-        return i.Interstitial_Home_Drive_Button.ad_unit_id;
-    case InterstitialPlacements::Interstitial_Select_Level_or_Environment:
-        return i.Interstitial_Select_Level_or_Environment.ad_unit_id;
-    case InterstitialPlacements::Interstitial_Splash:
-        return i.Interstitial_Splash.ad_unit_id;
-    case InterstitialPlacements::Interstitial_Pause:
-        return i.Interstitial_Pause.ad_unit_id;
-    case InterstitialPlacements::InterstitialWelcomBackResume:
-        return i.Interstitial_Welcom_Back_Resume.ad_unit_id;
+    StartCoroutine(EnableInterstitialAds());
+}
+
+rl::Routine AdsManager::EnableInterstitialAds() {
+    stopInter = true;
+    co_await rl::WaitForSeconds(1.0);
+    stopInter = false;
+}
+
+void AdsManager::WelcomeBack() {
+    const CallNote call(*this, "WelcomeBack");
+    stopInter = false;
+    if (rl::GameObject* panel = welcomePanel.get()) {
+        panel->SetActive(false);
     }
-    return {};
+    if (rl::GameObject* o = welcomeBackAd.get()) {
+        o->SetActive(false);
+    }
+    StartCoroutine(RequestWelcomeBackAd());
+    afteradcheck();
+}
+
+rl::Routine AdsManager::RequestWelcomeBackAd() {
+    co_await rl::WaitForSeconds(0.5);
+    if (rl::GameObject* o = welcomeBackAd.get()) {
+        o->SetActive(true);
+    }
+}
+
+void AdsManager::LoadAppOpenAd() {
+    const CallNote call(*this, "LoadAppOpenAd");
+}
+
+void AdsManager::ShowAppOpenAd() {
+    const CallNote call(*this, "ShowAppOpenAd");
+}
+
+void AdsManager::CheckInternetAgain() {
+    const CallNote call(*this, "CheckInternetAgain");
 }
 
 void AdsManager::describe(rl::ClassBuilder<AdsManager>& c) {
-    c.field("isGamePlay", &AdsManager::isGamePlay)
+    c.field("servicesInitialize", &AdsManager::servicesInitialize)
+        .field("_consentController", &AdsManager::_consentController)
+        .field("appShowingAd", &AdsManager::appShowingAd)
+        .field("stopInter", &AdsManager::stopInter)
+        .field("BannerAdID", &AdsManager::BannerAdID)
+        .field("BannerAdIDGamePlay", &AdsManager::BannerAdIDGamePlay)
+        .enumField("BannerAdPosition", &AdsManager::BannerAdPosition,
+                   {{"Top", 0},
+                    {"Bottom", 1},
+                    {"TopLeft", 2},
+                    {"TopRight", 3},
+                    {"BottomLeft", 4},
+                    {"BottomRight", 5},
+                    {"Center", 6}})
+        .field("isBannerVisible", &AdsManager::isBannerVisible)
+        .field("isBannerLoaded", &AdsManager::isBannerLoaded)
+        .field("isGamePlay", &AdsManager::isGamePlay)
+        .field("RectBannerAdID", &AdsManager::RectBannerAdID)
+        .field("splashRequested", &AdsManager::splashRequested)
+        .field("gamePaused", &AdsManager::gamePaused)
+        .field("isPlayingInterstitial", &AdsManager::isPlayingInterstitial)
+        .field("currentRewardedplacementIndex", &AdsManager::currentRewardedplacementIndex)
+        .field("rewardedRequestPanel", &AdsManager::rewardedRequestPanel)
+        .field("rewardedRequestTimeoutPanel", &AdsManager::rewardedRequestTimeoutPanel)
+        .field("interstitialScreen", &AdsManager::interstitialScreen)
+        .field("welcomePanel", &AdsManager::welcomePanel)
+        .field("welcomeBackAd", &AdsManager::welcomeBackAd)
         .field("configDataFetched", &AdsManager::configDataFetched)
+        .field("requestingRewarded", &AdsManager::requestingRewarded)
+        .field("ResoponseWaitPopUp", &AdsManager::ResoponseWaitPopUp)
+        .field("RetryPanel", &AdsManager::RetryPanel)
+        .field("noInternet", &AdsManager::noInternet)
+        .field("currentTimescale", &AdsManager::currentTimescale)
         .op("ShowBannerAd", &AdsManager::ShowBannerAd)
         .op("HideBannerAd", &AdsManager::HideBannerAd)
         .op("ShowRectBannerAd", &AdsManager::ShowRectBannerAd)
@@ -131,6 +385,8 @@ void AdsManager::describe(rl::ClassBuilder<AdsManager>& c) {
         .op("CheckInternetAgain", &AdsManager::CheckInternetAgain)
         .op("QualityChange", &AdsManager::QualityChange)
         .op("afteradcheck", &AdsManager::afteradcheck);
+    // The placement lists (myInterstitials, myRewardeds) are described where scene data learns lists
+    // of keyed records.
 }
 
 } // namespace game

@@ -7,6 +7,7 @@
 #include "rl/Log.h"
 #include "rl/Ref.h"
 #include "rl/World.h"
+#include "services/ServicesInitialize.h"
 
 namespace game {
 
@@ -81,6 +82,10 @@ void RemoteConfig::activated() {
     }
     manager->UpdateRemote(configData);
     fetched = true;
+    // The ad operations test this flag to decide whether the services start-up must run again.
+    if (ServicesInitialize* services = manager->servicesInitialize.get()) {
+        services->initialized = true;
+    }
 }
 
 void RemoteConfig::describe(rl::ClassBuilder<RemoteConfig>& c) {

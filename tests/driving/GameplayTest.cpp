@@ -388,20 +388,20 @@ TEST_F(GameplayAds, WithoutAConfigurationNoInterstitialIsRequested) {
     EXPECT_THAT(takeRequests(), ElementsAre("ShowBannerAd", "ShowRectBannerAd"));
     gameplay().show_pause_ad();
     gameplay().onResume();
-    EXPECT_THAT(takeRequests(), ElementsAre("ShowInterstitialAd 4", "HideRectBannerAd"));
+    EXPECT_THAT(takeRequests(), ElementsAre("ShowInterstitialAd Interstitial_Pause", "HideRectBannerAd"));
     gameplay().OnComplete();
-    EXPECT_THAT(takeRequests(), ElementsAre("ShowRectBannerAd", "ShowInterstitialAd 0"));
+    EXPECT_THAT(takeRequests(), ElementsAre("ShowRectBannerAd", "ShowInterstitialAd Interstitial_Level_Completed"));
     gameplay().onMenu();
     EXPECT_THAT(takeRequests(), ElementsAre("HideBannerAd", "HideRectBannerAd"));
 }
 
 TEST_F(GameplayAds, WithAConfigurationTheCompletionAndPauseAdsAreLoadedAhead) {
     startWithAds(Mode::freeMode, config());
-    EXPECT_THAT(takeRequests(), ElementsAre("ShowBannerAd", "RequestInterstitialAd 0", "HideRectBannerAd"));
+    EXPECT_THAT(takeRequests(), ElementsAre("ShowBannerAd", "RequestInterstitialAd Interstitial_Level_Completed", "HideRectBannerAd"));
     gameplay().onPause();
     EXPECT_THAT(takeRequests(), ElementsAre("ShowBannerAd", "ShowRectBannerAd"));
     frames(1);
-    EXPECT_THAT(takeRequests(), ElementsAre("RequestInterstitialAd 4")) << "on the next frame";
+    EXPECT_THAT(takeRequests(), ElementsAre("RequestInterstitialAd Interstitial_Pause")) << "on the next frame";
 }
 
 TEST_F(GameplayAds, TheAdFreeFlagSkipsEveryBannerCallButNotTheInterstitial) {
@@ -417,7 +417,7 @@ TEST_F(GameplayAds, TheAdFreeFlagSkipsEveryBannerCallButNotTheInterstitial) {
     gameplay().HideRect();
     gameplay().OnFailed();
     gameplay().OnComplete();
-    EXPECT_THAT(takeRequests(), ElementsAre("ShowInterstitialAd 0"));
+    EXPECT_THAT(takeRequests(), ElementsAre("ShowInterstitialAd Interstitial_Level_Completed"));
 }
 
 TEST_F(GameplayAds, BannerWrappersAndEngineStartCallTheManager) {

@@ -114,10 +114,10 @@ TEST_P(LevelList, APressOnTheFirstLockedLevelAsksForTheUnlockVideoAtOnce) {
     showList();
     clearAdCalls();
     down(button(1));
-    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded 0"));
+    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded Rewarded_Level_Unlock"));
     EXPECT_EQ(status(), kUnlock);
     up(button(1));
-    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded 0"));
+    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded Rewarded_Level_Unlock"));
 }
 
 TEST_P(LevelList, ATrialNeedsAFullClickOnTheSameLevel) {
@@ -130,7 +130,7 @@ TEST_P(LevelList, ATrialNeedsAFullClickOnTheSameLevel) {
     EXPECT_THAT(adCalls(), ElementsAre());
     EXPECT_EQ(status(), kNone);
     tap(button(5));
-    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded 0"));
+    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded Rewarded_Level_Unlock"));
     EXPECT_EQ(status(), kRide);
     EXPECT_EQ(*track().levelNum, 5);
 }
@@ -193,7 +193,7 @@ TEST_P(LevelList, ATrialRewardStartsTheLockedLevelAndKeepsItsStatusIntoTheDrivin
     EXPECT_EQ(L(), 3);
     EXPECT_EQ(P(), 3);
     // A trial starts with no interstitial of its own.
-    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded 0", "HideBannerAd"));
+    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded Rewarded_Level_Unlock", "HideBannerAd"));
 }
 
 TEST_P(LevelList, AtNineteenTheLastLevelIsOpenAndNothingIsOffered) {
@@ -235,7 +235,7 @@ TEST_P(LevelList, ShownAgainInTheSameVisitTheLockedLevelsReactAgain) {
     EXPECT_EQ(withTriggers(), range(1, 19));
     clearAdCalls();
     down(button(1));
-    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded 0"));
+    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded Rewarded_Level_Unlock"));
 }
 
 TEST_P(LevelList, HiddenAndShownWithinOneCallTheTriggersStay) {

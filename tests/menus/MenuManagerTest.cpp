@@ -85,15 +85,15 @@ TEST_F(MenuTest, AdFreeSkipsOnlyTheBannerCalls) {
     menu().OnPlayBtnClick();
     menu().OnSettingBtnClick();
     menu().BackBtnFun();
-    EXPECT_THAT(adCalls(), ElementsAre("ShowInterstitialAd 1"));
+    EXPECT_THAT(adCalls(), ElementsAre("ShowInterstitialAd Interstitial_Home_Drive_Button"));
 }
 
 TEST_F(MenuTest, WithTheConfigurationTheTwoInterstitialsAreRequestedAheadOfUse) {
     game::AdsManager& ads = withAds();
     ads.UpdateRemote(std::make_shared<game::Root>());
     openMenu();
-    EXPECT_THAT(adCalls(), ElementsAre("ShowBannerAd", "RequestRectBannerAd", "RequestInterstitialAd 2",
-                                       "RequestInterstitialAd 1", "HideRectBannerAd"));
+    EXPECT_THAT(adCalls(), ElementsAre("ShowBannerAd", "RequestRectBannerAd", "RequestInterstitialAd Interstitial_Select_Level_or_Environment",
+                                       "RequestInterstitialAd Interstitial_Home_Drive_Button", "HideRectBannerAd"));
 }
 
 TEST_F(MenuTest, PlayShowsTheModeChoiceWithItsInterstitialAndAHorn) {
@@ -102,7 +102,7 @@ TEST_F(MenuTest, PlayShowsTheModeChoiceWithItsInterstitialAndAHorn) {
     clearAdCalls();
     tap("Canvas/MainPanel/Play");
     EXPECT_THAT(shownPanels(), ElementsAre("ModePanel"));
-    EXPECT_THAT(adCalls(), ElementsAre("ShowInterstitialAd 1"));
+    EXPECT_THAT(adCalls(), ElementsAre("ShowInterstitialAd Interstitial_Home_Drive_Button"));
     EXPECT_EQ(menuClicks(), 1u);
     const auto& played = world.facilities().audio.played();
     ASSERT_FALSE(played.empty());
@@ -123,7 +123,7 @@ TEST_F(MenuTest, ALevelStartsBehindTheLoadingPanelAfterOneSecondOfRealTime) {
     EXPECT_EQ(MenuManager::LevelNum, 0);
     EXPECT_TRUE(MenuManager::CareerMode);
     EXPECT_THAT(shownPanels(), ElementsAre("LoadingPanel"));
-    EXPECT_THAT(adCalls(), ElementsAre("HideBannerAd", "ShowInterstitialAd 2"));
+    EXPECT_THAT(adCalls(), ElementsAre("HideBannerAd", "ShowInterstitialAd Interstitial_Select_Level_or_Environment"));
     EXPECT_EQ(menuClicks(), 3u); // the career button's, the level's and the loading's
     seconds(0.9);
     EXPECT_EQ(menu().sceneLoad(), nullptr);
@@ -159,7 +159,7 @@ TEST_F(MenuTest, SelectLevelWritesTheLevelBeforeTheLoadStarts) {
     MenuManager::LevelNum2 = 9;
     tap("Canvas/SignMode/Levels/Level01");
     EXPECT_EQ(probe->seen, 0);
-    EXPECT_THAT(adCalls(), ElementsAre("HideBannerAd", "ShowInterstitialAd 2"));
+    EXPECT_THAT(adCalls(), ElementsAre("HideBannerAd", "ShowInterstitialAd Interstitial_Select_Level_or_Environment"));
     probe->gameObject()->SetActive(false);
     menu().SelectLevel2(4);
     EXPECT_EQ(probe->seen, 4);

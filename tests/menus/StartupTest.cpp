@@ -67,10 +67,10 @@ TEST_F(FirstScene, TheBarFillsForTenSecondsThenAsksForTheSplashAdAndLetsTheMenuI
     EXPECT_NEAR(get<game::Helper>("Canvas/LoadingPanel").percent(), 50, 2);
     seconds(4.9);
     EXPECT_EQ(scene(), "Splash");
-    EXPECT_THAT(adCalls(), Not(Contains("ShowInterstitialAd 3")));
+    EXPECT_THAT(adCalls(), Not(Contains("ShowInterstitialAd Interstitial_Splash")));
     seconds(0.2);
     EXPECT_EQ(scene(), "MainMenu");
-    EXPECT_THAT(adCalls(), Contains("ShowInterstitialAd 3"));
+    EXPECT_THAT(adCalls(), Contains("ShowInterstitialAd Interstitial_Splash"));
     EXPECT_TRUE(game::AdsManager::Instance); // it outlives the first scene
     EXPECT_EQ(store.GetInt("scend"), 1);
 }
@@ -97,10 +97,10 @@ TEST_F(FirstScene, RestartLoadingFillsOnFromWhereTheBarStands) {
     EXPECT_FLOAT_EQ(bar(), from); // stopped where it stood, not completed
     seconds(1.5);
     EXPECT_NEAR(bar(), from + (1.0f - from) * 0.5f, 0.01f);
-    EXPECT_THAT(adCalls(), Not(Contains("ShowInterstitialAd 3")));
+    EXPECT_THAT(adCalls(), Not(Contains("ShowInterstitialAd Interstitial_Splash")));
     seconds(1.55);
     EXPECT_EQ(scene(), "MainMenu");
-    EXPECT_THAT(adCalls(), Contains("ShowInterstitialAd 3"));
+    EXPECT_THAT(adCalls(), Contains("ShowInterstitialAd Interstitial_Splash"));
 }
 
 TEST_F(FirstScene, TheRestartLogLineWritesTheTimeAsTheGameDoes) {

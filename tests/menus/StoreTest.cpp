@@ -150,7 +150,7 @@ TEST_F(Store, TheNotEnoughCashPanelClosesAndOffersTheVideo) {
     clearAdCalls();
     tap("Canvas/Bus_Store_Panel/NotEnoughCash/Watch");
     EXPECT_FALSE(shown("Canvas/Bus_Store_Panel/NotEnoughCash"));
-    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded 1"));
+    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded Rewarded_Get_Coins_500"));
 }
 
 TEST_F(Store, EveryWatchedVideoPaysFiveHundred) {
@@ -159,7 +159,7 @@ TEST_F(Store, EveryWatchedVideoPaysFiveHundred) {
     openStore();
     clearAdCalls();
     tap("Canvas/Bus_Store_Panel/FreeCash");
-    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded 1"));
+    EXPECT_THAT(adCalls(), ElementsAre("RequestRewarded Rewarded_Get_Coins_500"));
     EXPECT_EQ(store.GetInt("cash"), 250); // no configuration, no video, no cash
     store_()._cash_after_rewarded();
     store_()._cash_after_rewarded();

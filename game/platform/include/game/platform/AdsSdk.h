@@ -31,9 +31,10 @@ private:
     std::vector<std::function<void(Args...)>> listeners_;
 };
 
-// What goes with a load: nothing the sandbox reads today, kept so every call site passes a fresh one.
+// What goes with a load. Without the user's consent the game asks for ads that are not personalised.
 struct AdRequest {
     std::vector<std::string> keywords;
+    bool nonPersonalizedAds = false;
 };
 
 struct AdError {
