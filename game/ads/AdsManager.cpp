@@ -218,6 +218,9 @@ void AdsManager::RequestRectBannerAd(AdPosition pos) {
     }
     RectBannerAdID = configData->monetization.admob.ads.Banner_Ads.Banner_React_All.ad_unit_id;
     // An earlier view is dropped here but not destroyed: it stays where it was, hidden.
+    if (myRectBannerView) {
+        earlierRectViews_.push_back(std::move(myRectBannerView));
+    }
     myRectBannerView = s->createBannerView(RectBannerAdID, RectSize, pos);
     myRectBannerView->loadAd(adRequest());
     myRectBannerView->hide();

@@ -188,6 +188,9 @@ private:
     rl::Routine RequestWelcomeBackAd();
 
     rl::TweenHandle coverFade_;
+    // Rectangle views of earlier menu visits: no longer the manager's to show or hide, but left to
+    // the SDK as they were (hidden).
+    std::vector<std::shared_ptr<BannerView>> earlierRectViews_;
 };
 
 // The live ads manager, or null.

@@ -46,6 +46,8 @@ TEST_F(SandboxTest, FullScreenAdPausesTheApplicationWhileUp) {
     EventLog log;
     log.listen(*ad);
     ad->show();
+    EXPECT_FALSE(world.applicationPaused()); // the code that showed the ad finishes first
+    world.runFrames(1);
     EXPECT_TRUE(world.applicationPaused());
     EXPECT_TRUE(ads.fullScreenAdUp());
     ASSERT_EQ(ads.shown().size(), 1u);

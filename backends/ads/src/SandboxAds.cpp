@@ -140,7 +140,14 @@ void SandboxFullScreenAd<Base>::present(std::shared_ptr<SandboxFullScreenAd> sel
             }
         }
     });
-    core->world.setApplicationPaused(true);
+    // As on a phone, the game is sent to the background once the ad's screen has come up: in the next
+    // frame, after the code that showed the ad has finished.
+    std::weak_ptr<SandboxCore> pausing = core_;
+    core->scheduler.onMainThread(0, [pausing] {
+        if (auto c = pausing.lock(); c && c->fullScreenUp) {
+            c->world.setApplicationPaused(true);
+        }
+    });
 
     const bool rewarded = format_ == game::AdFormat::Rewarded;
     const bool earns = rewarded && behaviour_.watchToEnd;
