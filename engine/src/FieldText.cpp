@@ -65,6 +65,46 @@ std::optional<int> parseEnum(const FieldAccess& f, std::string_view text) {
     return std::nullopt;
 }
 
+std::string enumName(const FieldAccess& f, int v) {
+    if (f.enumMembers) {
+        for (const auto& [name, value] : *f.enumMembers) {
+            if (value == v) {
+                return name;
+            }
+        }
+    }
+    return std::to_string(v);
+}
+
+// "A,B,2": members by name or number, separated by commas, spaces around each allowed; "" is no values.
+std::optional<std::vector<int>> parseEnumList(const FieldAccess& f, std::string_view text) {
+    std::vector<int> out;
+    const auto trimmed = [](std::string_view t) {
+        while (!t.empty() && t.front() == ' ') {
+            t.remove_prefix(1);
+        }
+        while (!t.empty() && t.back() == ' ') {
+            t.remove_suffix(1);
+        }
+        return t;
+    };
+    if (trimmed(text).empty()) {
+        return out;
+    }
+    for (;;) {
+        const auto comma = text.find(',');
+        const auto v = parseEnum(f, trimmed(text.substr(0, comma)));
+        if (!v) {
+            return std::nullopt;
+        }
+        out.push_back(*v);
+        if (comma == std::string_view::npos) {
+            return out;
+        }
+        text.remove_prefix(comma + 1);
+    }
+}
+
 std::optional<Vec3> parseVec3(std::string_view text) {
     Vec3 v;
     float* parts[3] = {&v.x, &v.y, &v.z};
@@ -93,11 +133,13 @@ bool near(float a, float b) {
 } // namespace
 
 FieldAccess accessOf(const FieldInfo& field, Component& component) {
-    return {field.kind, field.address(component), &field.enumMembers, &field.setEnum, &field.getEnum};
+    return {field.kind,     field.address(component), &field.enumMembers, &field.setEnum,
+            &field.getEnum, &field.setEnumList,       &field.getEnumList};
 }
 
 FieldAccess accessOf(const StaticFieldInfo& field) {
-    return {field.kind, field.address, &field.enumMembers, &field.setEnum, &field.getEnum};
+    // Process-wide fields hold no lists of enumeration values.
+    return {field.kind, field.address, &field.enumMembers, &field.setEnum, &field.getEnum, nullptr, nullptr};
 }
 
 std::optional<std::string> fieldToText(const FieldAccess& f) {
@@ -114,16 +156,20 @@ std::optional<std::string> fieldToText(const FieldAccess& f) {
         const Vec3& v = *static_cast<const Vec3*>(f.address);
         return formatFloat(v.x) + "," + formatFloat(v.y) + "," + formatFloat(v.z);
     }
-    case FieldKind::Enum: {
-        const int v = (*f.getEnum)(f.address);
-        if (f.enumMembers) {
-            for (const auto& [name, value] : *f.enumMembers) {
-                if (value == v) {
-                    return name;
-                }
-            }
+    case FieldKind::Enum:
+        return enumName(f, (*f.getEnum)(f.address));
+    case FieldKind::EnumList: {
+        if (!f.getEnumList) {
+            return std::nullopt;
         }
-        return std::to_string(v);
+        std::string out;
+        for (int v : (*f.getEnumList)(f.address)) {
+            if (!out.empty()) {
+                out.push_back(',');
+            }
+            out.append(enumName(f, v));
+        }
+        return out;
     }
     case FieldKind::Object: {
         const GameObject* o = static_cast<const Ref<GameObject>*>(f.address)->get();
@@ -184,6 +230,13 @@ bool fieldFromText(const FieldAccess& f, std::string_view text, std::string& why
         }
         why = "not a member of the enumeration";
         return false;
+    case FieldKind::EnumList:
+        if (const auto v = parseEnumList(f, text); v && f.setEnumList) {
+            (*f.setEnumList)(f.address, *v);
+            return true;
+        }
+        why = "expected members of the enumeration separated by commas";
+        return false;
     default:
         why = std::string("a ") + std::string(toString(f.kind)) + " can't be set from text";
         return false;
@@ -204,6 +257,10 @@ bool fieldEquals(const FieldAccess& f, std::string_view text) {
     case FieldKind::Enum: {
         const auto v = parseEnum(f, text);
         return v && *v == (*f.getEnum)(f.address);
+    }
+    case FieldKind::EnumList: {
+        const auto v = parseEnumList(f, text);
+        return v && f.getEnumList && *v == (*f.getEnumList)(f.address);
     }
     case FieldKind::Bool: {
         const auto b = parseBool(text);

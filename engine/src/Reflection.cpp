@@ -36,6 +36,8 @@ std::string_view toString(FieldKind kind) {
         return "colour";
     case FieldKind::Enum:
         return "enumeration";
+    case FieldKind::EnumList:
+        return "list of enumeration values";
     case FieldKind::Object:
         return "object reference";
     case FieldKind::Component:

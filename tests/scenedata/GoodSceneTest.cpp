@@ -1,5 +1,6 @@
 #include "SceneDataFixture.h"
 #include "rl/Facilities.h"
+#include "rl/FieldText.h"
 #include "rl/scenedata/SceneLoader.h"
 
 #include <cmath>
@@ -13,7 +14,8 @@ const std::map<std::string, std::string> kGoodContent = {
   "name": "Passenger", "tag": "Rider",
   "components": [
     {"class": "Stop", "fields": {"order": 1, "caption": "rider"}},
-    {"class": "Driver", "fields": {"target": "./Seat", "firstStop": "/Passenger:Stop", "onTap": [
+    {"class": "Driver", "fields": {"target": "./Seat", "firstStop": "/Passenger:Stop", "slots": ["Slow"],
+     "onTap": [
       {"target": "/Passenger", "class": "Driver", "op": "Follow", "arg": "./Seat"}]}}
   ],
   "children": [{"name": "Seat", "transform": {"position": [0, 1, 0]}}]
@@ -24,7 +26,7 @@ const std::map<std::string, std::string> kGoodContent = {
     {"name": "Stop1", "components": [{"class": "Stop", "fields": {"order": 1}}]},
     {"name": "Stop2", "components": [{"class": "FastStop", "fields": {"order": 2, "wait": 1.5, "express": false}}]},
     {"prefab": "prefabs/passenger.json", "name": "P1", "transform": {"position": [3, 0, 0]},
-     "fields": {"Stop": {"order": 7}}}
+     "fields": {"Stop": {"order": 7}, "Driver": {"slots": ["Reverse", 1]}}}
   ]
 }]})"},
     {"scenes/good.json", R"({"objects": [
@@ -32,7 +34,8 @@ const std::map<std::string, std::string> kGoodContent = {
    "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
    "components": [{"class": "Driver", "fields": {
      "on": true, "lives": 3, "speed": 12.5, "label": "city", "spawn": [1, 0, -2], "tint": "#ff800080",
-     "mode": "Reverse", "flags": [true, false], "ints": [1, 2, 3], "floats": [0.5, -1], "names": ["a", "b"],
+     "mode": "Reverse", "modes": ["Fast", 0, "Reverse", 1], "rawModes": [5, 1], "slots": [],
+     "flags": [true, false], "ints": [1, 2, 3], "floats": [0.5, -1], "names": ["a", "b"],
      "points": [[1, 2, 3], [4, 5, 6]],
      "target": "./Wheel",
      "levels": ["/Levels/Level01", null, "../Levels/Level01/P1/Seat"],
@@ -103,6 +106,9 @@ TEST_F(GoodScene, EveryObjectFieldAndReferenceIsAsWritten) {
     EXPECT_EQ(d->spawn, rl::Vec3(1, 0, -2));
     EXPECT_EQ(d->tint, (rl::Color{1.0f, 128.0f / 255.0f, 0.0f, 128.0f / 255.0f}));
     EXPECT_EQ(d->mode, Mode::Reverse);
+    EXPECT_EQ(d->modes, (std::vector<Mode>{Mode::Fast, Mode::Slow, Mode::Reverse, Mode::Fast}));
+    EXPECT_EQ(d->rawModes, (std::vector<Mode>{Mode::Reverse, Mode::Fast}));
+    EXPECT_TRUE(d->slots.empty());
     EXPECT_EQ(d->flags, (std::vector<bool>{true, false}));
     EXPECT_EQ(d->ints, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(d->floats, (std::vector<float>{0.5f, -1.0f}));
@@ -143,6 +149,10 @@ TEST_F(GoodScene, EveryObjectFieldAndReferenceIsAsWritten) {
     EXPECT_EQ(p1->transform().localPosition(), rl::Vec3(3, 0, 0));
     EXPECT_EQ(p1->GetComponent<Stop>()->order, 7);
     EXPECT_EQ(p1->GetComponent<Stop>()->caption, "rider");
+    // Records keyed by a mode: the override replaces the prefab's list, and each record is fresh but
+    // for its key.
+    EXPECT_EQ(p1->GetComponent<Driver>()->slots,
+              (std::vector<ModeSlot>{{Mode::Reverse, -1, "fresh"}, {Mode::Fast, -1, "fresh"}}));
     EXPECT_EQ(p1->GetComponent<Driver>()->target.get(), at("Levels/Level01/P1/Seat"));
     EXPECT_EQ(p1->GetComponent<Driver>()->firstStop.get(), p1->GetComponent<Stop>());
     EXPECT_EQ(std::get<rl::Ref<rl::GameObject>>(p1->GetComponent<Driver>()->onTap.calls[0].argument).get(),
@@ -151,6 +161,12 @@ TEST_F(GoodScene, EveryObjectFieldAndReferenceIsAsWritten) {
     EXPECT_EQ(top->GetComponent<Stop>()->order, 1);
     EXPECT_EQ(top->GetComponent<Driver>()->target.get(), at("Passenger/Seat"));
     EXPECT_EQ(top->GetComponent<Driver>()->firstStop.get(), top->GetComponent<Stop>());
+    EXPECT_EQ(top->GetComponent<Driver>()->slots, (std::vector<ModeSlot>{{Mode::Slow, -1, "fresh"}}));
+
+    // A copy made while the game runs holds the same lists.
+    const Driver* copied = world.instantiate(*p1)->GetComponent<Driver>();
+    EXPECT_EQ(copied->slots, p1->GetComponent<Driver>()->slots);
+    EXPECT_EQ(world.instantiate(*bus)->GetComponent<Driver>()->modes, d->modes);
 }
 
 TEST_F(GoodScene, BoundCallsRunTheirOperations) {
@@ -162,6 +178,49 @@ TEST_F(GoodScene, BoundCallsRunTheirOperations) {
     EXPECT_EQ(at("Levels/Level01/P1")->GetComponent<Driver>()->followed, at("Bus/Wheel"));
     d->onSlide.invoke(2.5f);
     EXPECT_FLOAT_EQ(d->speed, 15.0f);
+}
+
+// Lists of enumeration values as text, as a scenario reads and sets them: names separated by commas.
+struct EnumListText {
+    const char* field;
+    const char* written; // set from this text
+    const char* shown;   // and read back as this; null when the text is refused
+};
+
+const EnumListText kEnumListTexts[] = {
+    {"modes", "Fast,Slow,Reverse", "Fast,Slow,Reverse"},
+    {"modes", "", ""},
+    {"modes", "5, 1", "Reverse,Fast"},
+    {"modes", "Fast,Fastest", nullptr}, // refused whole: the list stays as it was
+    {"modes", "Fast,,Slow", nullptr},
+    {"modes", "fast", nullptr},
+    {"rawModes", "1,5", "1,5"},
+    {"slots", "Reverse,Slow", "Reverse,Slow"},
+};
+
+TEST_F(GoodScene, EnumListsReadAndSetAsText) {
+    ASSERT_TRUE(world.switchSceneNow("Good"));
+    Driver* d = at("Bus")->GetComponent<Driver>();
+    const rl::ClassInfo* info = rl::ClassRegistry::instance().find("Driver");
+    EXPECT_EQ(rl::fieldToText(rl::accessOf(*info->findField("modes"), *d)), "Fast,Slow,Reverse,Fast");
+    EXPECT_EQ(rl::fieldToText(rl::accessOf(*info->findField("slots"), *d)), "");
+    for (const EnumListText& c : kEnumListTexts) {
+        SCOPED_TRACE(std::string(c.field) + " = '" + c.written + "'");
+        const rl::FieldAccess field = rl::accessOf(*info->findField(c.field), *d);
+        const std::string before = rl::fieldToText(field).value_or("?");
+        std::string why;
+        EXPECT_EQ(rl::fieldFromText(field, c.written, why), c.shown != nullptr);
+        EXPECT_EQ(rl::fieldToText(field), c.shown ? c.shown : before);
+        if (c.shown) {
+            EXPECT_TRUE(rl::fieldEquals(field, c.written));
+        } else {
+            EXPECT_EQ(why, "expected members of the enumeration separated by commas");
+        }
+    }
+    // Set from text, the records are fresh but for their keys, as when set from scene data.
+    EXPECT_EQ(d->slots, (std::vector<ModeSlot>{{Mode::Reverse, -1, "fresh"}, {Mode::Slow, -1, "fresh"}}));
+    EXPECT_TRUE(rl::fieldEquals(rl::accessOf(*info->findField("slots"), *d), "5,Slow"));
+    EXPECT_FALSE(rl::fieldEquals(rl::accessOf(*info->findField("slots"), *d), "Slow,Reverse"));
 }
 
 TEST_F(GoodScene, AwakeComesOnlyOnceTheWholeSceneIsMadeAndSet) {

@@ -35,7 +35,8 @@ TEST(MangledFile, EveryValueOfTheWrongKindIsAnErrorNeverACrash) {
        "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [1, 1, 1]},
        "components": [{"class": "Driver", "enabled": true, "fields": {
          "on": true, "lives": 2, "speed": 1.5, "label": "x", "spawn": [1, 2, 3], "tint": [1, 0, 0, 1],
-         "mode": "Fast", "flags": [true], "ints": [1], "floats": [1.5], "names": ["a"], "points": [[1, 2, 3]],
+         "mode": "Fast", "modes": ["Fast", 0], "slots": ["Slow"],
+         "flags": [true], "ints": [1], "floats": [1.5], "names": ["a"], "points": [[1, 2, 3]],
          "target": "./Wheel", "levels": ["/Bus", null], "firstStop": "/P:Stop",
          "stops": [{"object": "/P", "component": "Stop"}],
          "onTap": [{"target": ".", "class": "Driver", "op": "SetLives", "arg": 1}],

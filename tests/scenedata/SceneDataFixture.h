@@ -13,11 +13,21 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sdtest {
 
 enum class Mode { Slow, Fast, Reverse = 5 };
+inline const std::vector<std::pair<std::string, int>> kModeNames = {{"Slow", 0}, {"Fast", 1}, {"Reverse", 5}};
+
+// A small record kept per mode, as a game keeps one ad per placement: scene data lists only the keys.
+struct ModeSlot {
+    Mode key = Mode::Slow;
+    int shown = -1;
+    std::string note = "fresh";
+    bool operator==(const ModeSlot&) const = default;
+};
 
 // A route point of a small test game.
 class Stop : public rl::Component {
@@ -58,6 +68,9 @@ public:
     rl::Vec3 spawn;
     rl::Color tint;
     Mode mode = Mode::Slow;
+    std::vector<Mode> modes;
+    std::vector<Mode> rawModes = {Mode::Fast}; // by number only: its members have no names
+    std::vector<ModeSlot> slots = {{Mode::Fast, 9, "old"}};
     std::vector<bool> flags;
     std::vector<int> ints;
     std::vector<float> floats;
@@ -97,7 +110,10 @@ public:
             .field("label", &Driver::label)
             .field("spawn", &Driver::spawn)
             .field("tint", &Driver::tint)
-            .enumField("mode", &Driver::mode, {{"Slow", 0}, {"Fast", 1}, {"Reverse", 5}})
+            .enumField("mode", &Driver::mode, kModeNames)
+            .enumListField("modes", &Driver::modes, kModeNames)
+            .field("rawModes", &Driver::rawModes)
+            .enumList("slots", &Driver::slots, &ModeSlot::key, kModeNames)
             .field("flags", &Driver::flags)
             .field("ints", &Driver::ints)
             .field("floats", &Driver::floats)

@@ -10,13 +10,16 @@
 namespace rl {
 
 // Fields as text, for scenario expectations and tools: bool as true/false, numbers in decimal, enums by
-// member name, vectors as "x,y,z", object references as their path (or "none").
+// member name, vectors as "x,y,z", lists of numbers or of enumeration values as their items separated by
+// commas ("1,2,3", "Interstitial_Splash,Interstitial_Pause"), object references as their path (or "none").
 struct FieldAccess {
     FieldKind kind = FieldKind::Int;
     void* address = nullptr;
     const std::vector<std::pair<std::string, int>>* enumMembers = nullptr;
     const std::function<void(void*, int)>* setEnum = nullptr;
     const std::function<int(const void*)>* getEnum = nullptr;
+    const std::function<void(void*, const std::vector<int>&)>* setEnumList = nullptr;
+    const std::function<std::vector<int>(const void*)>* getEnumList = nullptr;
 };
 
 FieldAccess accessOf(const FieldInfo& field, Component& component);

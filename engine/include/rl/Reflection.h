@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <variant>
@@ -42,6 +43,7 @@ enum class FieldKind {
     Vec3,
     Color,
     Enum,      // an enumeration, set by member name or number
+    EnumList,  // a list of enumeration values, or of small records keyed by one (see ClassBuilder::enumList)
     Object,    // Ref<GameObject>
     Component, // Ref<T> for a component class T
     BoolList,
@@ -68,6 +70,9 @@ struct FieldInfo {
     // Enum: write an int into the field; Component/ComponentList: the referenced class and how to store.
     std::function<void(void* field, int value)> setEnum;
     std::function<int(const void* field)> getEnum;
+    // EnumList: replace the list with one entry per value, in order; read the values back in order.
+    std::function<void(void* field, const std::vector<int>& values)> setEnumList;
+    std::function<std::vector<int>(const void* field)> getEnumList;
     std::function<bool(const Component*)> accepts;             // Component kinds: is this the right class?
     std::function<void(void* field, Component*)> setComponent; // Component: store; ComponentList: append
     std::function<void(void* field)> clearList;                // ComponentList
@@ -134,6 +139,13 @@ template <> struct FieldKindOf<std::vector<Ref<GameObject>>> {
 template <> struct FieldKindOf<Event> { static constexpr FieldKind value = FieldKind::Event; };
 template <> struct FieldKindOf<FloatEvent> { static constexpr FieldKind value = FieldKind::FloatEvent; };
 
+template <class T> struct IsEnumList : std::false_type {};
+template <class E>
+requires std::is_enum_v<E>
+struct IsEnumList<std::vector<E>> : std::true_type {
+    using Member = E;
+};
+
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 template <class T> struct IsRefList : std::false_type {};
@@ -175,6 +187,23 @@ public:
             f.kind = FieldKind::Enum;
             f.setEnum = [](void* p, int v) { *static_cast<F*>(p) = static_cast<F>(v); };
             f.getEnum = [](const void* p) { return static_cast<int>(*static_cast<const F*>(p)); };
+        } else if constexpr (detail::IsEnumList<F>::value) {
+            using E = typename detail::IsEnumList<F>::Member;
+            f.kind = FieldKind::EnumList;
+            f.setEnumList = [](void* p, const std::vector<int>& values) {
+                auto& list = *static_cast<F*>(p);
+                list.clear();
+                for (int v : values) {
+                    list.push_back(static_cast<E>(v));
+                }
+            };
+            f.getEnumList = [](const void* p) {
+                std::vector<int> out;
+                for (E e : *static_cast<const F*>(p)) {
+                    out.push_back(static_cast<int>(e));
+                }
+                return out;
+            };
         } else if constexpr (detail::IsRef<F>::value && !std::is_same_v<F, Ref<GameObject>>) {
             using Target = typename detail::IsRef<F>::Target;
             f.kind = FieldKind::Component;
@@ -238,6 +267,48 @@ public:
         static_assert(std::is_enum_v<F>);
         field(std::move(name), member);
         info_.fields.back().enumMembers = std::move(members);
+        return *this;
+    }
+
+    // A list of enumeration values with the names scene data may use for its members.
+    template <class E>
+    ClassBuilder& enumListField(std::string name, std::vector<E> T::*member,
+                                std::vector<std::pair<std::string, int>> members) {
+        static_assert(std::is_enum_v<E>);
+        field(std::move(name), member);
+        info_.fields.back().enumMembers = std::move(members);
+        return *this;
+    }
+
+    // A list of small records, one per enumeration value, written in scene data as the list of their
+    // keys (the ad placements a scene serves): setting it makes one default record per value with its
+    // `key` set, and reading it gives the keys in order. The rest of each record is the game's to fill.
+    template <class R, class E>
+    ClassBuilder& enumList(std::string name, std::vector<R> T::*member, E R::*key,
+                           std::vector<std::pair<std::string, int>> members) {
+        static_assert(std::is_enum_v<E>);
+        static_assert(std::is_default_constructible_v<R>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = FieldKind::EnumList;
+        f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        f.enumMembers = std::move(members);
+        f.setEnumList = [key](void* p, const std::vector<int>& values) {
+            auto& list = *static_cast<std::vector<R>*>(p);
+            list.clear();
+            for (int v : values) {
+                R& record = list.emplace_back();
+                record.*key = static_cast<E>(v);
+            }
+        };
+        f.getEnumList = [key](const void* p) {
+            std::vector<int> out;
+            for (const R& record : *static_cast<const std::vector<R>*>(p)) {
+                out.push_back(static_cast<int>(record.*key));
+            }
+            return out;
+        };
+        info_.fields.push_back(std::move(f));
         return *this;
     }
 

@@ -32,6 +32,8 @@ public:
             return one<Color>(v, &ValueReader::readColor);
         case FieldKind::Enum:
             return one<int>(v, &ValueReader::readEnum);
+        case FieldKind::EnumList:
+            return list<int>(v, &ValueReader::readEnum);
         case FieldKind::BoolList:
             return list<bool>(v, &ValueReader::readBool);
         case FieldKind::IntList:

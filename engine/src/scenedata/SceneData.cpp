@@ -165,6 +165,11 @@ private:
                 field.setEnum(addr, *v);
             }
             return;
+        case FieldKind::EnumList:
+            if (const auto* v = std::get_if<std::vector<int>>(&value.plain); v && field.setEnumList) {
+                field.setEnumList(addr, *v);
+            }
+            return;
         case FieldKind::Object:
             static_cast<Ref<GameObject>*>(addr)->reset(value.links.empty() ? nullptr
                                                                            : object(value.links[0]));
