@@ -362,7 +362,16 @@ void AdsManager::describe(rl::ClassBuilder<AdsManager>& c) {
         .field("RectBannerAdID", &AdsManager::RectBannerAdID)
         .field("splashRequested", &AdsManager::splashRequested)
         .field("gamePaused", &AdsManager::gamePaused)
+        .enumList("myInterstitials", &AdsManager::myInterstitials, &InterstitialBase::myPlacement,
+                  {{"Interstitial_Level_Completed", 0},
+                   {"Interstitial_Home_Drive_Button", 1},
+                   {"Interstitial_Select_Level_or_Environment", 2},
+                   {"Interstitial_Splash", 3},
+                   {"Interstitial_Pause", 4},
+                   {"InterstitialWelcomBackResume", 5}})
         .field("isPlayingInterstitial", &AdsManager::isPlayingInterstitial)
+        .enumList("myRewardeds", &AdsManager::myRewardeds, &RewardedBase::myPlacement,
+                  {{"Rewarded_Level_Unlock", 0}, {"Rewarded_Get_Coins_500", 1}})
         .field("currentRewardedplacementIndex", &AdsManager::currentRewardedplacementIndex)
         .field("rewardedRequestPanel", &AdsManager::rewardedRequestPanel)
         .field("rewardedRequestTimeoutPanel", &AdsManager::rewardedRequestTimeoutPanel)
@@ -388,8 +397,6 @@ void AdsManager::describe(rl::ClassBuilder<AdsManager>& c) {
         .op("CheckInternetAgain", &AdsManager::CheckInternetAgain)
         .op("QualityChange", &AdsManager::QualityChange)
         .op("afteradcheck", &AdsManager::afteradcheck);
-    // The placement lists (myInterstitials, myRewardeds) are described where scene data learns lists
-    // of keyed records.
 }
 
 } // namespace game
