@@ -7,6 +7,6 @@ target_compile_definitions(ads_test PRIVATE ROUTELINE_CONTENT_DIR="${PROJECT_SOU
 
 # The ads manager on the sandbox network: consent, banners, interstitials, rewarded ads, the countdown.
 routeline_test(adsmanager_test
-  SOURCES ads/AdsStartupTest.cpp ads/AdsInterstitialTest.cpp
+  SOURCES ads/AdsStartupTest.cpp ads/AdsInterstitialTest.cpp ads/AdsRewardedTest.cpp
   LIBS routeline_game routeline_ads
   LABELS ads)

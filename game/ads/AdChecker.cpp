@@ -48,8 +48,7 @@ rl::Routine AdChecker::countdown() {
         co_await rl::WaitForSecondsRealtime(1.25);
         if (timer > 0) {
             --timer;
-        }
-        if (timer == 0) {
+        } else {
             write(status_txt_1, kNoAd);
             write(status_txt, kNoAd);
             setShown(btns, true);

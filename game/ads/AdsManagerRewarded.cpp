@@ -176,18 +176,21 @@ void AdsManager::RequestRewardedInLoop(RewardedPlacements placement, const std::
     }
     myRewardeds[static_cast<std::size_t>(index)].rewardedAd.reset();
     rl::Ref<AdsManager> self(this);
-    // The ad goes to the entry of the placement that asked for it, even if another placement has
-    // been requested since.
-    s->loadRewardedAd(
-        unitId, adRequest(),
-        [self, index, placement](std::shared_ptr<RewardedAd> ad, const std::optional<AdError>& error) {
-            AdsManager* me = self.get();
-            if (!me || error || !ad) {
-                return; // the wait runs out and offers a retry
-            }
-            me->myRewardeds[static_cast<std::size_t>(index)].rewardedAd = std::move(ad);
-            rl::logInfo(std::string("Ads_Logs ") + placementName(placement) + " Requested");
-        });
+    // The ad goes to the entry of the placement requested last: a request for another placement while
+    // this load is in flight asks for no load of its own, and is served by this one.
+    s->loadRewardedAd(unitId, adRequest(),
+                      [self, placement](std::shared_ptr<RewardedAd> ad, const std::optional<AdError>& error) {
+                          AdsManager* me = self.get();
+                          if (!me || error || !ad) {
+                              return; // the wait runs out and offers a retry
+                          }
+                          const int at = me->currentRewardedplacementIndex;
+                          if (at < 0 || static_cast<std::size_t>(at) >= me->myRewardeds.size()) {
+                              return;
+                          }
+                          me->myRewardeds[static_cast<std::size_t>(at)].rewardedAd = std::move(ad);
+                          rl::logInfo(std::string("Ads_Logs ") + placementName(placement) + " Requested");
+                      });
 }
 
 void AdsManager::ShowRewardedVideoAd(RewardedPlacements placement) {
