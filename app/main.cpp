@@ -23,7 +23,7 @@ std::filesystem::path freshDataDir() {
 }
 
 int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& content,
-         const std::string& remoteConfig, const char* argv0) {
+         const std::string& remoteConfig, const std::filesystem::path& adsSandbox, const char* argv0) {
     rl::logger().addSink(std::make_shared<rl::ConsoleSink>(true));
     const backends::DataDir dir = backends::DataDir::resolve(dataDirFlag);
     if (!dir.create()) {
@@ -38,6 +38,7 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
     ho.dataDir = dir.path();
     ho.contentDir = app::findContentDir(content, argv0);
     ho.remoteConfig = remoteConfig;
+    ho.adsSandbox = adsSandbox;
     app::GameHost host(ho);
     rl::logInfo("Routeline " ROUTELINE_VERSION
                 ": the desktop window is not built yet; running the first scene "
@@ -63,12 +64,18 @@ int main(int argc, char** argv) {
     cli.add_option("--remote-config", remoteConfig,
                    "Where the remote ad configuration comes from: an http(s) address or a file (default: the "
                    "shipped file)");
+    std::string adsSandbox;
+    const char* adsSandboxHelp =
+        "How the sandbox ads network and consent flow answer: a JSON settings file (default: "
+        "config/ads_sandbox.json of the content folder)";
+    cli.add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
 
     auto* sim = cli.add_subcommand("sim", "Play a scenario script headless and check its expectations");
     std::string scenario;
     sim->add_option("file", scenario, "The scenario script")->required();
     sim->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
     sim->add_option("--content", content, "The content folder");
+    sim->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
 
     auto* autoplay =
         cli.add_subcommand("autoplay", "Play one level headless with the autopilot driving the bus");
@@ -87,6 +94,7 @@ int main(int argc, char** argv) {
     autoplay->add_option("--seed", seed, "Seed of the game's random source");
     autoplay->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
     autoplay->add_option("--content", content, "The content folder");
+    autoplay->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
 
     auto* check =
         cli.add_subcommand("check-content", "Load every scene, level and prefab and report data errors");
@@ -105,6 +113,7 @@ int main(int argc, char** argv) {
         const bool temporary = dataDir.empty();
         ro.dataDir = temporary ? freshDataDir() : std::filesystem::path(dataDir);
         ro.contentDir = app::findContentDir(content, argv[0]);
+        ro.adsSandbox = adsSandbox;
         const int code = app::runScenarioFile(scenario, ro);
         if (temporary) {
             std::error_code ec;
@@ -121,6 +130,7 @@ int main(int argc, char** argv) {
         ao.level = levelNumber;
         ao.breakRules = breakRules;
         ao.seed = seed;
+        ao.adsSandbox = adsSandbox;
         const int code = app::runAutoplay(ao);
         if (temporary) {
             std::error_code ec;
@@ -143,5 +153,5 @@ int main(int argc, char** argv) {
                   << dir.string() << "\n";
         return errors.empty() ? 0 : 1;
     }
-    return play(dataDir, content, remoteConfig, argv[0]);
+    return play(dataDir, content, remoteConfig, adsSandbox, argv[0]);
 }

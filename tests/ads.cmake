@@ -10,3 +10,29 @@ routeline_test(adsmanager_test
   SOURCES ads/AdsStartupTest.cpp ads/AdsInterstitialTest.cpp ads/AdsRewardedTest.cpp
   LIBS routeline_game routeline_ads
   LABELS ads)
+
+# The ads scenarios, played by the real executable against the game's own content. Files a script
+# names are found next to it (files.scn reads a settings file without a word of error); a settings
+# file that is not there, named by the script or by --ads-sandbox, is one error line and the run goes
+# on; a failed ads expectation exits 1 with what it expected and what it found.
+set(ADS_SCENARIOS ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/ads)
+add_test(NAME scenario_ads_first_scene
+         COMMAND routeline sim ${ADS_SCENARIOS}/first_scene.scn --content ${PROJECT_SOURCE_DIR}/content)
+add_test(NAME scenario_ads_files_next_to_the_script
+         COMMAND sh -c "out=$(\"$0\" sim \"$1\" --content \"$2\"); code=$?; printf '%s\\n' \"$out\"; test $code -eq 0 && ! printf '%s\\n' \"$out\" | grep -q 'error:'"
+                 $<TARGET_FILE:routeline> ${ADS_SCENARIOS}/files.scn ${PROJECT_SOURCE_DIR}/content)
+add_test(NAME scenario_ads_missing_settings_file
+         COMMAND sh -c "out=$(\"$0\" sim \"$1\" --content \"$2\"); code=$?; printf '%s\\n' \"$out\"; test $code -eq 0 && printf '%s\\n' \"$out\" | grep -q 'no_such_sandbox.json\": there is no such file; the sandbox keeps its defaults'"
+                 $<TARGET_FILE:routeline> ${ADS_SCENARIOS}/missing_file.scn ${PROJECT_SOURCE_DIR}/content)
+add_test(NAME scenario_ads_sandbox_flag
+         COMMAND sh -c "out=$(\"$0\" sim \"$1\" --content \"$2\" --ads-sandbox /nonexistent/sandbox.json); code=$?; printf '%s\\n' \"$out\"; test $code -eq 0 && printf '%s\\n' \"$out\" | grep -q 'ads sandbox settings \"/nonexistent/sandbox.json\": there is no such file'"
+                 $<TARGET_FILE:routeline> ${ADS_SCENARIOS}/first_scene.scn ${PROJECT_SOURCE_DIR}/content)
+add_test(NAME autoplay_ads_sandbox_flag
+         COMMAND sh -c "out=$(\"$0\" autoplay --track career --level 1 --content \"$1\" --ads-sandbox /nonexistent/sandbox.json); printf '%s\\n' \"$out\"; printf '%s\\n' \"$out\" | grep -q 'ads sandbox settings \"/nonexistent/sandbox.json\": there is no such file'"
+                 $<TARGET_FILE:routeline> ${PROJECT_SOURCE_DIR}/content)
+add_test(NAME scenario_ads_failed_expectation
+         COMMAND sh -c "out=$(\"$0\" sim \"$1\" --content \"$2\"); code=$?; printf '%s\\n' \"$out\"; test $code -eq 1 && printf '%s\\n' \"$out\" | grep -q 'expected: 1 interstitial ad(s) shown' && printf '%s\\n' \"$out\" | grep -q 'found:    0'"
+                 $<TARGET_FILE:routeline> ${ADS_SCENARIOS}/shown_fails.scn ${PROJECT_SOURCE_DIR}/content)
+set_tests_properties(scenario_ads_first_scene scenario_ads_files_next_to_the_script scenario_ads_missing_settings_file
+                     scenario_ads_sandbox_flag autoplay_ads_sandbox_flag scenario_ads_failed_expectation
+                     PROPERTIES LABELS "scenario;ads")

@@ -72,6 +72,7 @@ int runAutoplay(const AutoplayOptions& options) {
     ho.dataDir = options.dataDir;
     ho.contentDir = options.contentDir;
     ho.seed = options.seed;
+    ho.adsSandbox = options.adsSandbox;
     GameHost host(ho);
     game::VehicleSettings::instance().reset();
 

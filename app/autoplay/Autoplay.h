@@ -14,6 +14,7 @@ struct AutoplayOptions {
     std::uint64_t seed = 1;
     std::filesystem::path dataDir;    // the save folder of the run
     std::filesystem::path contentDir; // scenes and levels
+    std::filesystem::path adsSandbox; // the sandbox ads settings file; empty: the content's own
     double timeLimitSeconds = 300;    // of game time
     std::ostream* out = nullptr;      // the timeline
 };

@@ -18,6 +18,7 @@
 #include "game/platform/ConsentApi.h"
 #include "game/platform/HostBridge.h"
 #include "game/platform/RemoteConfigService.h"
+#include "host/AdsSandboxFile.h"
 #include "menus/MenuSounds.h"
 #include "rl/EngineClasses.h"
 #include "rl/Facilities.h"
@@ -35,8 +36,12 @@ namespace app {
 struct GameHost::Platform {
     Platform(rl::World& world, const HostOptions& o)
         : physics(world), navigation(world), events((o.dataDir / "events.jsonl").string()), analytics(events),
-          gameplayAnalytics(events), remoteConfig(world.mainThread(), remoteOptions(o)), bridge(world),
-          adScheduler(world), adNetwork(world, adScheduler), consent(adScheduler) {
+          gameplayAnalytics(events), remoteConfig(world, remoteOptions(o)), bridge(world), adScheduler(world),
+          adNetwork(world, adScheduler), consent(adScheduler) {
+        const bool given = !o.adsSandbox.empty();
+        applyAdsSandbox(
+            loadAdsSandboxFile(given ? o.adsSandbox : o.contentDir / "config" / "ads_sandbox.json", given),
+            adNetwork, consent);
         world.provide<game::AnalyticsService>(&analytics);
         world.provide<game::GameplayAnalytics>(&gameplayAnalytics);
         world.provide<game::RemoteConfigService>(&remoteConfig);
@@ -52,6 +57,8 @@ struct GameHost::Platform {
         if (!o.realClock) {
             // Headless runs repeat byte for byte, fetch times included.
             r.clock = [] { return std::chrono::system_clock::time_point{}; };
+            // ... and see the configuration arrive on the same frame.
+            r.delivery = backends::RemoteConfigOptions::Delivery::NextFrame;
         }
         return r;
     }
@@ -109,6 +116,22 @@ rl::World& GameHost::createWorld() {
     world_->provide<game::SettingsStore>(store_.get());
     rl::registerScenesFromIndex(*world_, options_.contentDir);
     return *world_;
+}
+
+backends::SandboxAdNetwork* GameHost::adNetwork() {
+    return platform_ ? &platform_->adNetwork : nullptr;
+}
+
+backends::SandboxConsent* GameHost::consent() {
+    return platform_ ? &platform_->consent : nullptr;
+}
+
+backends::LocalAnalytics* GameHost::analytics() {
+    return platform_ ? &platform_->analytics : nullptr;
+}
+
+backends::RemoteConfigClient* GameHost::remoteConfig() {
+    return platform_ ? &platform_->remoteConfig : nullptr;
 }
 
 bool GameHost::startFirstScene() {

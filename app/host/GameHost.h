@@ -12,6 +12,13 @@ namespace rl {
 class Resources;
 }
 
+namespace backends {
+class SandboxAdNetwork;
+class SandboxConsent;
+class LocalAnalytics;
+class RemoteConfigClient;
+} // namespace backends
+
 namespace app {
 
 struct HostOptions {
@@ -23,6 +30,9 @@ struct HostOptions {
     std::string applicationId = "com.routeline.bus"; // names the game on the store's pages
     std::string
         remoteConfig; // the remote ad configuration: an http(s) address or a file; default the shipped file
+    // How the sandbox ads network and consent flow answer (docs/ads-sandbox.md); empty: the shipped
+    // content/config/ads_sandbox.json, which may be left out.
+    std::filesystem::path adsSandbox;
 };
 
 // Puts the game together: the save store, the world with every class and scene registered, and the
@@ -48,6 +58,16 @@ public:
 
     void setSeed(std::uint64_t seed) { options_.seed = seed; }
     void setFrameSeconds(double seconds) { options_.frameSeconds = seconds; }
+    // Read when the world is made.
+    void setRemoteConfig(std::string source) { options_.remoteConfig = std::move(source); }
+    void setAdsSandbox(std::filesystem::path file) { options_.adsSandbox = std::move(file); }
+
+    // The platform's pieces behind the game's services, for the scenario runner and tests to set and
+    // read; null before createWorld.
+    backends::SandboxAdNetwork* adNetwork();
+    backends::SandboxConsent* consent();
+    backends::LocalAnalytics* analytics();
+    backends::RemoteConfigClient* remoteConfig();
 
 private:
     struct Platform;

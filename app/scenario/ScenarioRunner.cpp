@@ -1,5 +1,8 @@
 #include "scenario/ScenarioRunner.h"
 
+#include "backends/ads/SandboxAdNetwork.h"
+#include "backends/ads/SandboxConsent.h"
+#include "backends/services/LocalAnalytics.h"
 #include "host/GameHost.h"
 #include "rl/Facilities.h"
 #include "rl/FieldText.h"
@@ -8,16 +11,22 @@
 #include "rl/Reflection.h"
 #include "rl/StaticFields.h"
 #include "rl/World.h"
+#include "rl/device/Application.h"
 #include "rl/ui/Button.h"
 #include "rl/ui/Pointer.h"
 #include "rl/ui/Slider.h"
 #include "rl/ui/Text.h"
+#include "scenario/SandboxSettings.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace app {
 
@@ -86,6 +95,10 @@ std::string inQuotes(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+bool isAddress(const std::string& source) {
+    return source.starts_with("http://") || source.starts_with("https://");
+}
+
 } // namespace
 
 struct ScenarioRunner::State {
@@ -94,6 +107,8 @@ struct ScenarioRunner::State {
     std::shared_ptr<rl::TimelineSink> echo;
     std::size_t mark = 0;
     std::optional<int> memory;
+    // Settings of the platform's pieces given before the start, applied once the world is made.
+    std::vector<std::function<void()>> platformSettings;
     std::uint64_t seed = 1;
     double frameSeconds = 1.0 / 60.0;
 };
@@ -196,6 +211,7 @@ int ScenarioRunner::run(const ScenarioScript& script) {
     HostOptions ho;
     ho.dataDir = options_.dataDir;
     ho.contentDir = options_.contentDir;
+    ho.adsSandbox = options_.adsSandbox;
     st.host = std::make_unique<GameHost>(ho);
     game::SettingsStore& store = st.host->store();
 
@@ -205,6 +221,21 @@ int ScenarioRunner::run(const ScenarioScript& script) {
             throw StepFailure{2, "the game is not started"};
         }
         return *w;
+    };
+    // Files a script names are found next to it.
+    const std::filesystem::path folder = std::filesystem::path(script.file).parent_path();
+
+    // A setting of the platform applies at once when the world is there, else when it is made.
+    auto onPlatform = [&](std::function<void()> apply) {
+        if (st.host->world()) {
+            apply();
+        } else {
+            st.platformSettings.push_back(std::move(apply));
+        }
+    };
+    auto adNetwork = [&]() -> backends::SandboxAdNetwork& {
+        worldOf();
+        return *st.host->adNetwork();
     };
 
     for (const ScenarioStep& s : script.steps) {
@@ -242,6 +273,10 @@ int ScenarioRunner::run(const ScenarioScript& script) {
                 if (st.memory) {
                     w.facilities().device.setSystemMemorySize(*st.memory);
                 }
+                for (const auto& apply : st.platformSettings) {
+                    apply();
+                }
+                st.platformSettings.clear();
                 const bool ok = a.empty() ? st.host->startFirstScene() : st.host->startScene(a[0]);
                 if (!ok) {
                     throw StepFailure{2, a.empty() ? "the first scene could not be started"
@@ -329,6 +364,54 @@ int ScenarioRunner::run(const ScenarioScript& script) {
                 worldOf().facilities().input.setKey(*key, a[1] == "down");
             } else if (s.verb == "timescale") {
                 worldOf().setTimeScale(std::stof(a[0]));
+            } else if (s.verb == "network") {
+                const rl::NetworkReachability reach =
+                    a[0] == "off"    ? rl::NetworkReachability::NotReachable
+                    : a[0] == "wifi" ? rl::NetworkReachability::ReachableViaLocalAreaNetwork
+                                     : rl::NetworkReachability::ReachableViaCarrierDataNetwork;
+                onPlatform([&st, reach] {
+                    st.host->world()->facilities().application.internetReachability = reach;
+                });
+            } else if (s.verb == "ads") {
+                const game::AdFormat format = *adFormatFromWord(a[0]);
+                onPlatform([&st, format, setting = a[1], value = a[2]] {
+                    backends::SandboxAdNetwork& network = *st.host->adNetwork();
+                    backends::AdBehaviour b = network.formatBehaviour(format);
+                    setAdSetting(b, setting, value);
+                    network.setBehaviour(format, b);
+                });
+            } else if (s.verb == "ads-unit") {
+                // A unit without settings of its own starts from its format's.
+                const game::AdFormat format = *adFormatFromWord(a[0]);
+                onPlatform([&st, format, unit = a[1], setting = a[2], value = a[3]] {
+                    backends::SandboxAdNetwork& network = *st.host->adNetwork();
+                    backends::AdBehaviour b = network.behaviourFor(format, unit);
+                    setAdSetting(b, setting, value);
+                    network.setUnitBehaviour(unit, b);
+                });
+            } else if (s.verb == "consent") {
+                onPlatform([&st, setting = a[0], value = a[1]] {
+                    setConsentSetting(st.host->consent()->behaviour, setting, value);
+                });
+            } else if (s.verb == "services-check") {
+                onPlatform([&st, a] {
+                    backends::LocalAnalytics& analytics = *st.host->analytics();
+                    if (a[0] == "error") {
+                        analytics.setDependencyError(a[1]);
+                    } else {
+                        analytics.setDependencyStatus(a[0] == "available"
+                                                          ? game::DependencyStatus::Available
+                                                          : game::DependencyStatus::UnavailableOther);
+                    }
+                });
+            } else if (s.verb == "remote-config") {
+                st.host->setRemoteConfig(isAddress(a[0]) ? a[0] : (folder / a[0]).string());
+            } else if (s.verb == "ads-file") {
+                st.host->setAdsSandbox(folder / a[0]);
+            } else if (s.verb == "stall") {
+                // Real time on the main thread, with the world standing still: what the watchdog sees
+                // as a hung game.
+                std::this_thread::sleep_for(std::chrono::duration<double>(std::stod(a[0])));
             } else if (s.verb == "mark") {
                 st.mark = st.capture->size();
             } else if (s.verb == "expect") {
@@ -454,6 +537,46 @@ int ScenarioRunner::run(const ScenarioScript& script) {
                     found = scene ? inQuotes(scene->name()) : "none";
                     expected = inQuotes(a[1]);
                     ok = scene && scene->name() == a[1];
+                } else if (what == "shown") {
+                    const game::AdFormat format = *adFormatFromWord(a[1]);
+                    const auto& shown = adNetwork().shown();
+                    const auto n =
+                        std::count_if(shown.begin(), shown.end(),
+                                      [format](const backends::ShownAd& ad) { return ad.format == format; });
+                    expected = a[2] + " " + a[1] + " ad(s) shown";
+                    found = std::to_string(n);
+                    ok = n == std::stoll(a[2]);
+                } else if (what == "rewarded-earned") {
+                    const auto& shown = adNetwork().shown();
+                    const auto n = std::count_if(shown.begin(), shown.end(),
+                                                 [](const backends::ShownAd& ad) { return ad.rewardEarned; });
+                    expected = a[1] + " reward(s) earned";
+                    found = std::to_string(n);
+                    ok = n == std::stoll(a[1]);
+                } else if (what == "fullscreen") {
+                    const bool up = adNetwork().fullScreenAdUp();
+                    expected = "a full-screen ad " + a[1];
+                    found = up ? "up" : "down";
+                    ok = found == a[1];
+                } else if (what == "banner") {
+                    const auto banner = adNetwork().lastBanner(a[1]);
+                    found = !banner || banner->destroyed ? "absent" : banner->visible ? "visible" : "hidden";
+                    if (banner && !banner->destroyed && !banner->visible) {
+                        found += banner->loaded ? " (loaded)" : " (not loaded)";
+                    }
+                    expected = a[2];
+                    ok = found.starts_with(a[2]);
+                } else if (what == "banners") {
+                    expected = a[2] + " banner view(s) made for " + inQuotes(a[1]);
+                    const int n = adNetwork().bannersMade(a[1]);
+                    found = std::to_string(n);
+                    ok = n == std::stoll(a[2]);
+                } else if (what == "consent-forms") {
+                    worldOf();
+                    expected = a[1] + " consent form(s) shown";
+                    const int n = st.host->consent()->formsShown();
+                    found = std::to_string(n);
+                    ok = n == std::stoll(a[1]);
                 } else if (what == "timescale") {
                     const float v = worldOf().timeScale();
                     ok = std::fabs(v - std::stof(a[1])) < 1e-6f;

@@ -14,6 +14,7 @@ struct RunnerOptions {
     std::filesystem::path dataDir;    // the save folder of the run
     std::filesystem::path contentDir; // scenes and levels
     std::ostream* out = nullptr;      // the log as it goes, and the verdict
+    std::filesystem::path adsSandbox; // the sandbox ads settings file; empty: the content's own
 };
 
 // Plays a scenario headless against the real game. Exit codes: 0 every expectation held, 1 one failed

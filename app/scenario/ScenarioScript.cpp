@@ -1,5 +1,8 @@
 #include "ScenarioScript.h"
 
+#include "scenario/SandboxSettings.h"
+
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -60,17 +63,35 @@ struct VerbRule {
 };
 
 const VerbRule kVerbs[] = {
-    {"seed", 1, 1, Phase::Setup},        {"frame-time", 1, 1, Phase::Setup},
-    {"memory", 1, 1, Phase::Any},        {"set-int", 2, 2, Phase::Any},
-    {"set-float", 2, 2, Phase::Any},     {"set-string", 2, 2, Phase::Any},
-    {"static", 2, 2, Phase::Any},        {"start", 0, 1, Phase::Any},
-    {"tap", 1, 1, Phase::Action},        {"down", 1, 1, Phase::Action},
-    {"up", 1, 1, Phase::Action},         {"slider", 2, 2, Phase::Action},
-    {"call", 1, 1, Phase::Action},       {"background", 0, 0, Phase::Action},
-    {"foreground", 0, 0, Phase::Action}, {"wait", 1, 2, Phase::Action},
-    {"axis", 2, 2, Phase::Action},       {"key", 2, 2, Phase::Action},
-    {"timescale", 1, 1, Phase::Action},  {"mark", 0, 0, Phase::Action},
+    {"seed", 1, 1, Phase::Setup},
+    {"frame-time", 1, 1, Phase::Setup},
+    {"memory", 1, 1, Phase::Any},
+    {"set-int", 2, 2, Phase::Any},
+    {"set-float", 2, 2, Phase::Any},
+    {"set-string", 2, 2, Phase::Any},
+    {"static", 2, 2, Phase::Any},
+    {"start", 0, 1, Phase::Any},
+    {"tap", 1, 1, Phase::Action},
+    {"down", 1, 1, Phase::Action},
+    {"up", 1, 1, Phase::Action},
+    {"slider", 2, 2, Phase::Action},
+    {"call", 1, 1, Phase::Action},
+    {"background", 0, 0, Phase::Action},
+    {"foreground", 0, 0, Phase::Action},
+    {"wait", 1, 2, Phase::Action},
+    {"axis", 2, 2, Phase::Action},
+    {"key", 2, 2, Phase::Action},
+    {"timescale", 1, 1, Phase::Action},
+    {"mark", 0, 0, Phase::Action},
     {"expect", 1, 4, Phase::Action},
+    {"network", 1, 1, Phase::Any},
+    {"ads", 3, 3, Phase::Any},
+    {"ads-unit", 4, 4, Phase::Any},
+    {"consent", 2, 2, Phase::Any},
+    {"services-check", 1, 2, Phase::Any},
+    {"remote-config", 1, 1, Phase::Setup},
+    {"ads-file", 1, 1, Phase::Setup},
+    {"stall", 1, 1, Phase::Action},
 };
 
 struct ExpectRule {
@@ -80,9 +101,27 @@ struct ExpectRule {
 };
 
 const ExpectRule kExpects[] = {
-    {"key", 2, 3},       {"log", 1, 1},    {"no-log", 1, 1},  {"active", 1, 1},       {"inactive", 1, 1},
-    {"field", 3, 3},     {"text", 2, 2},   {"scene", 1, 1},   {"interactable", 2, 2}, {"static", 2, 2},
-    {"timescale", 1, 1}, {"exists", 1, 1}, {"missing", 1, 1}, {"instance", 2, 2},     {"enabled", 3, 3},
+    {"key", 2, 3},
+    {"log", 1, 1},
+    {"no-log", 1, 1},
+    {"active", 1, 1},
+    {"inactive", 1, 1},
+    {"field", 3, 3},
+    {"text", 2, 2},
+    {"scene", 1, 1},
+    {"interactable", 2, 2},
+    {"static", 2, 2},
+    {"timescale", 1, 1},
+    {"exists", 1, 1},
+    {"missing", 1, 1},
+    {"instance", 2, 2},
+    {"enabled", 3, 3},
+    {"shown", 2, 2},
+    {"rewarded-earned", 1, 1},
+    {"fullscreen", 1, 1},
+    {"banner", 2, 2},
+    {"banners", 2, 2},
+    {"consent-forms", 1, 1},
 };
 
 bool isNumber(const std::string& s) {
@@ -92,6 +131,11 @@ bool isNumber(const std::string& s) {
     char* end = nullptr;
     std::strtod(s.c_str(), &end);
     return end == s.c_str() + s.size();
+}
+
+// A count: a whole number of 0 or more.
+bool isCount(const std::string& s) {
+    return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool isFrameTime(const std::string& s) {
@@ -148,6 +192,38 @@ std::string checkStep(const ScenarioStep& s) {
         if (a[0].find('.') == std::string::npos) {
             return "static takes Class.field and a value";
         }
+    } else if (s.verb == "network") {
+        if (a[0] != "off" && a[0] != "wifi" && a[0] != "mobile") {
+            return "network takes off, wifi or mobile, not '" + a[0] + "'";
+        }
+    } else if (s.verb == "ads" || s.verb == "ads-unit") {
+        if (!adFormatFromWord(a[0])) {
+            return s.verb + " takes an ad format (banner, interstitial, rewarded, app-open), not '" + a[0] +
+                   "'";
+        }
+        backends::AdBehaviour scratch;
+        if (const std::string why = setAdSetting(scratch, a[a.size() - 2], a.back()); !why.empty()) {
+            return s.verb + ": " + why;
+        }
+    } else if (s.verb == "consent") {
+        backends::ConsentBehaviour scratch;
+        if (const std::string why = setConsentSetting(scratch, a[0], a[1]); !why.empty()) {
+            return "consent: " + why;
+        }
+    } else if (s.verb == "services-check") {
+        const bool error = a[0] == "error";
+        if ((a[0] != "available" && a[0] != "unavailable" && !error) || (a.size() == 2) != error) {
+            return "services-check takes available, unavailable or error \"TEXT\"";
+        }
+    } else if (s.verb == "remote-config" || s.verb == "ads-file") {
+        if (a[0].empty()) {
+            return s.verb + " takes a file or an address, not an empty text";
+        }
+    } else if (s.verb == "stall") {
+        if (!isNumber(a[0]) || !(std::strtod(a[0].c_str(), nullptr) >= 0) ||
+            !std::isfinite(std::strtod(a[0].c_str(), nullptr))) {
+            return "stall takes real seconds of 0 or more, not '" + a[0] + "'";
+        }
     } else if (s.verb == "expect") {
         const ExpectRule* rule = nullptr;
         for (const auto& r : kExpects) {
@@ -190,6 +266,25 @@ std::string checkStep(const ScenarioStep& s) {
         }
         if (a[0] == "timescale" && !isNumber(a[1])) {
             return "expect timescale takes a number";
+        }
+        if (a[0] == "shown") {
+            const auto format = adFormatFromWord(a[1]);
+            if (!format || *format == game::AdFormat::Banner) {
+                return "expect shown takes a full-screen format (interstitial, rewarded, app-open), not '" +
+                       a[1] + "'";
+            }
+        }
+        if ((a[0] == "shown" || a[0] == "banners") && !isCount(a[2])) {
+            return "expect " + a[0] + " takes a count, not '" + a[2] + "'";
+        }
+        if ((a[0] == "rewarded-earned" || a[0] == "consent-forms") && !isCount(a[1])) {
+            return "expect " + a[0] + " takes a count, not '" + a[1] + "'";
+        }
+        if (a[0] == "fullscreen" && a[1] != "up" && a[1] != "down") {
+            return "expect fullscreen up|down";
+        }
+        if (a[0] == "banner" && a[2] != "visible" && a[2] != "hidden" && a[2] != "absent") {
+            return "expect banner UNIT_ID visible|hidden|absent";
         }
     }
     return {};

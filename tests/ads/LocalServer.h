@@ -12,7 +12,8 @@ namespace adstest {
 
 // An HTTP server on a free port of 127.0.0.1, serving on a thread of its own for as long as the test
 // holds it. "/config" answers `status` with `body`; when slow, it holds its answer until the server
-// stops (or at most a few seconds), so that a client with a short read timeout gives up first.
+// stops (or at most a few seconds), so that a client with a short read timeout gives up first. With
+// a delay it answers after that long, a server that is slow but within the time-outs.
 class LocalServer {
 public:
     LocalServer() {
@@ -21,6 +22,8 @@ public:
             ++hits_;
             if (slow_) {
                 stopped_.wait_for(lock, std::chrono::seconds(5), [this] { return stopping_; });
+            } else if (delay_.count() > 0) {
+                stopped_.wait_for(lock, delay_, [this] { return stopping_; });
             }
             res.status = status_;
             res.set_content(body_, "application/json");
@@ -40,6 +43,10 @@ public:
         status_ = status;
         body_ = std::move(body);
         slow_ = slow;
+    }
+    void delayAnswers(std::chrono::milliseconds delay) {
+        std::lock_guard lock(mutex_);
+        delay_ = delay;
     }
     int hits() const {
         std::lock_guard lock(mutex_);
@@ -69,6 +76,7 @@ private:
     std::condition_variable stopped_;
     bool stopping_ = false;
     bool slow_ = false;
+    std::chrono::milliseconds delay_{0};
     int status_ = 200;
     std::string body_ = "{}";
     int hits_ = 0;

@@ -5,6 +5,7 @@
 #include "rl/Log.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -146,6 +147,77 @@ TEST_F(RemoteConfigSource, AFetchUnderWayWhenTheServiceGoesReportsNotCompleted) 
     adstest::settle(world, operation);
     EXPECT_TRUE(ran);
     EXPECT_FALSE(completed);
+}
+
+// Headless (NextFrame delivery), the end of a fetch is handed over in the frame after the one it
+// started in, however long its worker takes: the same frame on every run, the fetch information
+// Pending until then. A fetch started by that continuation ends one frame later.
+TEST(RemoteConfigNextFrame, AFetchEndsOnTheSameFrameEveryRun) {
+    adstest::LocalServer slow;
+    slow.answer(200, R"({"k": "v"})");
+    slow.delayAnswers(std::chrono::milliseconds(30));
+    adstest::LocalServer hanging;
+    hanging.answer(200, R"({"k": "v"})", true);
+    struct Case {
+        const char* name;
+        std::string source;
+        std::chrono::milliseconds readTimeout;
+        int runs;
+        LastFetchStatus status;
+    };
+    const Case cases[] = {
+        {"a file", std::string(ROUTELINE_CONTENT_DIR) + "/config/remote_config.json",
+         std::chrono::milliseconds(3000), 20, LastFetchStatus::Success},
+        {"a slow server", slow.url(), std::chrono::milliseconds(3000), 20, LastFetchStatus::Success},
+        {"a server that times out", hanging.url(), std::chrono::milliseconds(100), 3,
+         LastFetchStatus::Failure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int run = 0; run < c.runs; ++run) {
+            SCOPED_TRACE(run);
+            rl::World world;
+            backends::RemoteConfigOptions options{c.source, std::chrono::milliseconds(2000), c.readTimeout,
+                                                  adstest::fixedTime};
+            options.delivery = backends::RemoteConfigOptions::Delivery::NextFrame;
+            backends::RemoteConfigClient client(world, options);
+            world.runFrames(2);
+            std::vector<std::int64_t> ends;
+            client.FetchAsync(std::chrono::seconds(0), [&](bool completed) {
+                EXPECT_TRUE(completed);
+                ends.push_back(world.time().frameCount);
+                if (ends.size() == 1) {
+                    client.FetchAsync(std::chrono::seconds(0),
+                                      [&](bool) { ends.push_back(world.time().frameCount); });
+                }
+            });
+            if (run % 2 == 1) {
+                // Let the worker finish first: the end still waits for the next frame.
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+            EXPECT_EQ(client.info().lastFetchStatus, LastFetchStatus::Pending);
+            world.frame();
+            EXPECT_EQ(client.info().lastFetchStatus, LastFetchStatus::Pending); // the second fetch
+            world.frame();
+            EXPECT_EQ(ends, (std::vector<std::int64_t>{3, 4}));
+            EXPECT_EQ(client.info().lastFetchStatus, c.status);
+        }
+    }
+}
+
+// A fetch whose end was not handed over when the service goes reports, through the main-thread
+// queue, that it did not complete.
+TEST(RemoteConfigNextFrame, AFetchNotHandedOverWhenTheServiceGoesReportsNotCompleted) {
+    rl::World world;
+    backends::RemoteConfigOptions options;
+    options.source = std::string(ROUTELINE_CONTENT_DIR) + "/config/remote_config.json";
+    options.delivery = backends::RemoteConfigOptions::Delivery::NextFrame;
+    auto client = std::make_unique<backends::RemoteConfigClient>(world, options);
+    std::optional<bool> completed;
+    client->FetchAsync(std::chrono::seconds(0), [&](bool c) { completed = c; });
+    client.reset();
+    world.frame();
+    EXPECT_EQ(completed, false);
 }
 
 TEST(RemoteValues, OnlyAJsonObjectIsAnAnswer) {

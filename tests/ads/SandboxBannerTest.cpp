@@ -54,6 +54,30 @@ TEST_F(SandboxBanner, LoadShowHideDestroy) {
     EXPECT_EQ(loaded, 1);
 }
 
+// The last view made with a unit id tells that unit's state (not an earlier view's); the count of
+// views made keeps the ones the game let go of.
+TEST_F(SandboxBanner, TheLastViewOfAUnitAndHowManyWereMade) {
+    EXPECT_FALSE(ads.lastBanner("home"));
+    EXPECT_EQ(ads.bannersMade("home"), 0);
+    auto first = make("home");
+    first->loadAd({});
+    world.runSeconds(1.0);
+    ASSERT_TRUE(ads.lastBanner("home"));
+    EXPECT_TRUE(ads.lastBanner("home")->visible);
+
+    auto second = make("home");
+    auto other = make("gameplay");
+    ASSERT_TRUE(ads.lastBanner("home"));
+    EXPECT_FALSE(ads.lastBanner("home")->loaded);
+    EXPECT_EQ(ads.bannersMade("home"), 2);
+    EXPECT_EQ(ads.bannersMade("gameplay"), 1);
+
+    second.reset();
+    EXPECT_FALSE(ads.lastBanner("home"));
+    EXPECT_EQ(ads.bannersMade("home"), 2);
+    EXPECT_TRUE(ads.lastBanner("gameplay"));
+}
+
 // Hidden before its ad came, the banner stays hidden once loaded.
 TEST_F(SandboxBanner, HiddenBeforeLoadStaysHidden) {
     auto view = make();

@@ -3,6 +3,7 @@
 #include "SandboxAds.h"
 #include "SandboxCore.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace backends {
@@ -88,6 +89,11 @@ AdBehaviour SandboxAdNetwork::behaviourFor(game::AdFormat format, const std::str
     return core_->behaviourFor(format, adUnitId);
 }
 
+AdBehaviour SandboxAdNetwork::formatBehaviour(game::AdFormat format) const {
+    const auto f = core_->formats.find(format);
+    return f == core_->formats.end() ? AdBehaviour{} : f->second;
+}
+
 const std::vector<ShownAd>& SandboxAdNetwork::shown() const {
     return core_->shown;
 }
@@ -102,12 +108,28 @@ bool SandboxAdNetwork::started() const {
 
 std::vector<BannerState> SandboxAdNetwork::banners() const {
     std::vector<BannerState> out;
-    for (const auto& weak : core_->banners) {
-        if (auto banner = weak.lock()) {
+    for (const auto& made : core_->banners) {
+        if (auto banner = made.view.lock()) {
             out.push_back(banner->state());
         }
     }
     return out;
+}
+
+std::optional<BannerState> SandboxAdNetwork::lastBanner(const std::string& adUnitId) const {
+    for (auto it = core_->banners.rbegin(); it != core_->banners.rend(); ++it) {
+        if (it->adUnitId == adUnitId) {
+            const auto banner = it->view.lock();
+            return banner ? std::optional<BannerState>(banner->state()) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+int SandboxAdNetwork::bannersMade(const std::string& adUnitId) const {
+    return static_cast<int>(
+        std::count_if(core_->banners.begin(), core_->banners.end(),
+                      [&](const SandboxCore::MadeBanner& m) { return m.adUnitId == adUnitId; }));
 }
 
 void SandboxAdNetwork::initialize(std::function<void(const game::InitializationStatus&)> onComplete) {
@@ -137,7 +159,7 @@ std::shared_ptr<game::BannerView> SandboxAdNetwork::createBannerView(const std::
                                                                      game::AdSize size,
                                                                      game::AdPosition position) {
     auto view = std::make_shared<SandboxBannerView>(core_, adUnitId, size, position);
-    core_->banners.push_back(view);
+    core_->banners.push_back({adUnitId, view});
     return view;
 }
 

@@ -23,7 +23,12 @@ struct SandboxCore {
     std::map<game::AdFormat, AdBehaviour> formats;
     std::map<std::string, AdBehaviour> units;
     std::vector<ShownAd> shown;
-    std::vector<std::weak_ptr<SandboxBannerView>> banners;
+    // Every banner view made, in order, with its unit id (kept after the view itself is gone).
+    struct MadeBanner {
+        std::string adUnitId;
+        std::weak_ptr<SandboxBannerView> view;
+    };
+    std::vector<MadeBanner> banners;
     bool fullScreenUp = false;
     bool started = false;
     std::uint64_t nextResponse = 1;

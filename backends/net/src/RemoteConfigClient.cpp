@@ -5,6 +5,7 @@
 #include "rl/MainThreadQueue.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <ctime>
 #include <exception>
 #include <fstream>
@@ -94,6 +95,40 @@ std::optional<std::map<std::string, std::string>> parseRemoteValues(std::string_
     return values;
 }
 
+namespace {
+
+// What one fetch came to, worked out on its worker thread.
+struct FetchOutcome {
+    bool ok = false;
+    std::map<std::string, std::string> values;
+    std::string error;
+    std::optional<std::chrono::system_clock::time_point> at; // when it ended (none: it broke down)
+};
+
+FetchOutcome fetchOutcome(const RemoteConfigOptions& options) {
+    FetchOutcome outcome;
+    try {
+        std::string body;
+        outcome.ok = isAddress(options.source) ? fetchAddress(options, body, outcome.error)
+                                               : readFile(options.source, body, outcome.error);
+        if (outcome.ok) {
+            auto values = parseRemoteValues(body, outcome.error);
+            outcome.ok = values.has_value();
+            if (values) {
+                outcome.values = std::move(*values);
+            }
+        }
+        outcome.at = options.clock();
+    } catch (const std::exception& e) {
+        outcome = FetchOutcome{false, {}, e.what(), std::nullopt};
+    } catch (...) {
+        outcome = FetchOutcome{false, {}, "an unknown error", std::nullopt};
+    }
+    return outcome;
+}
+
+} // namespace
+
 struct RemoteConfigClient::Shared {
     mutable std::mutex mutex;
     std::map<std::string, std::string> fetched;
@@ -101,30 +136,75 @@ struct RemoteConfigClient::Shared {
     game::FetchInfo info;
     std::optional<std::chrono::system_clock::time_point> lastSuccess;
     std::atomic<bool> closing{false};
+
+    // Takes in a fetch's outcome; the line to log when it failed (empty on success).
+    std::string record(FetchOutcome&& outcome, const std::string& source) {
+        std::lock_guard lock(mutex);
+        info.lastFetchStatus = outcome.ok ? game::LastFetchStatus::Success : game::LastFetchStatus::Failure;
+        if (outcome.at) {
+            info.fetchTime = formatTime(*outcome.at);
+        }
+        if (outcome.ok) {
+            fetched = std::move(outcome.values);
+            lastSuccess = outcome.at;
+            return {};
+        }
+        return "Remote configuration from \"" + source + "\" could not be fetched: " + outcome.error;
+    }
 };
 
 struct RemoteConfigClient::Worker {
     std::thread thread;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}; // the thread has nothing more to do
+    // NextFrame delivery (the main thread's side): when the fetch started, its continuation, and
+    // whether its end has been handed over.
+    std::int64_t startedFrame = 0;
+    std::function<void(bool)> finish;
+    bool handedOver = true;
+    // NextFrame delivery (the thread's side): the outcome, once there.
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<FetchOutcome> outcome;
 };
 
 RemoteConfigClient::RemoteConfigClient(rl::MainThreadQueue& mainThread, RemoteConfigOptions options)
     : mainThread_(mainThread), options_(std::move(options)), shared_(std::make_shared<Shared>()) {
+    options_.delivery = RemoteConfigOptions::Delivery::Posted;
     if (!options_.clock) {
         options_.clock = [] { return std::chrono::system_clock::now(); };
     }
 }
 
+RemoteConfigClient::RemoteConfigClient(rl::World& world, RemoteConfigOptions options)
+    : mainThread_(world.mainThread()), options_(std::move(options)), shared_(std::make_shared<Shared>()) {
+    if (!options_.clock) {
+        options_.clock = [] { return std::chrono::system_clock::now(); };
+    }
+    if (options_.delivery == RemoteConfigOptions::Delivery::NextFrame) {
+        world_ = &world;
+        world.addSystem(this);
+    }
+}
+
 RemoteConfigClient::~RemoteConfigClient() {
+    if (world_) {
+        world_->removeSystem(this);
+    }
     shared_->closing = true;
     for (auto& worker : workers_) {
         worker->thread.join();
+    }
+    // Ends not handed over yet: their continuations learn that the fetch did not complete.
+    for (auto& worker : workers_) {
+        if (!worker->handedOver && worker->finish) {
+            mainThread_.post([finish = std::move(worker->finish)] { finish(false); });
+        }
     }
 }
 
 void RemoteConfigClient::reapWorkers() {
     std::erase_if(workers_, [](const std::unique_ptr<Worker>& worker) {
-        if (!worker->done) {
+        if (!worker->done || !worker->handedOver) {
             return false;
         }
         worker->thread.join();
@@ -156,43 +236,27 @@ std::shared_ptr<rl::AsyncOperation> RemoteConfigClient::FetchAsync(std::chrono::
     }
     auto worker = std::make_unique<Worker>();
     Worker* self = worker.get();
+    if (world_) {
+        // The end waits on this side for the next frame's beginFrame.
+        self->startedFrame = world_->time().frameCount;
+        self->finish = std::move(finish);
+        self->handedOver = false;
+        worker->thread = std::thread([self, options = options_] {
+            FetchOutcome outcome = fetchOutcome(options);
+            {
+                std::lock_guard lock(self->mutex);
+                self->outcome = std::move(outcome);
+            }
+            self->ready.notify_all();
+            self->done = true;
+        });
+        workers_.push_back(std::move(worker));
+        return operation;
+    }
     rl::MainThreadQueue& queue = mainThread_;
     worker->thread = std::thread([&queue, self, shared = shared_, options = options_, finish]() mutable {
-        std::string body;
-        std::string error;
-        bool ok = false;
-        try {
-            ok = isAddress(options.source) ? fetchAddress(options, body, error)
-                                           : readFile(options.source, body, error);
-            std::optional<std::map<std::string, std::string>> values;
-            if (ok) {
-                values = parseRemoteValues(body, error);
-                ok = values.has_value();
-            }
-            const auto now = options.clock();
-            std::lock_guard lock(shared->mutex);
-            shared->info.lastFetchStatus =
-                ok ? game::LastFetchStatus::Success : game::LastFetchStatus::Failure;
-            shared->info.fetchTime = formatTime(now);
-            if (ok) {
-                shared->fetched = std::move(*values);
-                shared->lastSuccess = now;
-            }
-        } catch (const std::exception& e) {
-            error = e.what();
-            ok = false;
-            std::lock_guard lock(shared->mutex);
-            shared->info.lastFetchStatus = game::LastFetchStatus::Failure;
-        } catch (...) {
-            error = "an unknown error";
-            ok = false;
-            std::lock_guard lock(shared->mutex);
-            shared->info.lastFetchStatus = game::LastFetchStatus::Failure;
-        }
         // The log and the continuation belong to the main thread.
-        std::string problem =
-            ok ? std::string()
-               : "Remote configuration from \"" + options.source + "\" could not be fetched: " + error;
+        std::string problem = shared->record(fetchOutcome(options), options.source);
         const bool completed = !shared->closing;
         // The continuation (and what it holds) goes with the work: nothing of it stays on this thread.
         queue.post([finish = std::move(finish), completed, problem = std::move(problem)] {
@@ -205,6 +269,45 @@ std::shared_ptr<rl::AsyncOperation> RemoteConfigClient::FetchAsync(std::chrono::
     });
     workers_.push_back(std::move(worker));
     return operation;
+}
+
+void RemoteConfigClient::beginFrame(rl::World& world) {
+    if (!world_) {
+        return;
+    }
+    const std::int64_t frame = world.time().frameCount;
+    std::vector<Worker*> due;
+    for (const auto& worker : workers_) {
+        if (!worker->handedOver && worker->startedFrame < frame) {
+            due.push_back(worker.get());
+        }
+    }
+    // A fetch can't take longer than its time-outs allow; should the network layer hang beyond
+    // them, the fetch counts as failed and its late outcome is dropped.
+    const auto bound = options_.connectTimeout + 2 * options_.readTimeout + std::chrono::seconds(1);
+    for (Worker* worker : due) {
+        std::optional<FetchOutcome> outcome;
+        {
+            std::unique_lock lock(worker->mutex);
+            worker->ready.wait_for(lock, bound, [worker] { return worker->outcome.has_value(); });
+            outcome = std::move(worker->outcome);
+        }
+        if (!outcome) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bound).count();
+            outcome = FetchOutcome{
+                false, {}, "no answer within " + std::to_string(seconds) + " s", options_.clock()};
+        }
+        worker->handedOver = true;
+        auto finish = std::move(worker->finish);
+        const std::string problem = shared_->record(std::move(*outcome), options_.source);
+        if (!problem.empty()) {
+            rl::logError(problem);
+        }
+        // The continuation may start another fetch; nothing of this worker is used after it.
+        if (finish) {
+            finish(true);
+        }
+    }
 }
 
 std::shared_ptr<rl::AsyncOperation> RemoteConfigClient::ActivateAsync(Continuation then) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,16 @@ public:
     // Overrides the format's behaviour for one ad unit.
     void setUnitBehaviour(const std::string& adUnitId, AdBehaviour behaviour);
     AdBehaviour behaviourFor(game::AdFormat format, const std::string& adUnitId) const;
-    double startLatency = 0.2; // from initialize to its completion
+    AdBehaviour formatBehaviour(game::AdFormat format) const; // without any unit's override
+    double startLatency = 0.2;                                // from initialize to its completion
 
     const std::vector<ShownAd>& shown() const;
     bool fullScreenAdUp() const;
-    std::vector<BannerState> banners() const;
+    std::vector<BannerState> banners() const; // the views still held by the game, in the order made
+    // The last view made with this unit id; none when none was made or the game let go of it.
+    std::optional<BannerState> lastBanner(const std::string& adUnitId) const;
+    // How many views were made with this unit id, gone ones included.
+    int bannersMade(const std::string& adUnitId) const;
     bool started() const;
 
     // game::AdsSdk

@@ -30,6 +30,8 @@ struct AdBehaviour {
     double earlyCloseSeconds = 1.0; // when not watched to the end: the viewer closes it after this
     bool clickThrough = false;      // the viewer taps the ad once it is up
     long long valueMicros = 1000;   // revenue reported by the paid event
+
+    bool operator==(const AdBehaviour&) const = default;
 };
 
 // How the sandbox consent flow answers.
@@ -46,6 +48,8 @@ struct ConsentBehaviour {
     game::ConsentStatus choice = game::ConsentStatus::Obtained;
     // The debug geography of a request applies only when this device is among its test devices.
     std::string deviceHashedId = "SANDBOX-TEST-DEVICE";
+
+    bool operator==(const ConsentBehaviour&) const = default;
 };
 
 // One full-screen ad the sandbox put up, for tests and the scenario runner to read.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/platform/RemoteConfigService.h"
+#include "rl/World.h"
 
 #include <chrono>
 #include <functional>
@@ -11,10 +12,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-namespace rl {
-class MainThreadQueue;
-}
 
 namespace backends {
 
@@ -27,6 +24,19 @@ struct RemoteConfigOptions {
     // The time a fetch ends at, for the fetch information; the system clock when empty. Headless
     // runs pass a fixed one so that their logs repeat. Called on the fetch's worker thread too.
     std::function<std::chrono::system_clock::time_point()> clock;
+
+    // How the end of a fetch reaches the main thread.
+    enum class Delivery {
+        // The worker posts it to the main-thread queue as it finishes: the frame that sees it depends
+        // on how long the fetch took (the desktop, on the real clock).
+        Posted,
+        // The client, a system of the world, hands it over in the beginFrame of the first frame after
+        // the one the fetch started in, waiting there for the worker (no longer than the time-outs
+        // allow); the fetch information changes at that point too. Headless runs on the virtual clock
+        // thus see the configuration on the same frame every time. Needs the world constructor.
+        NextFrame,
+    };
+    Delivery delivery = Delivery::Posted;
 };
 
 // Reads a source's answer: a JSON object whose values are texts (other values are kept as their JSON
@@ -35,12 +45,16 @@ std::optional<std::map<std::string, std::string>> parseRemoteValues(std::string_
                                                                     std::string& error);
 
 // The remote configuration service over HTTP(S) or a local file. Each fetch runs on a worker thread
-// of its own, bounded by the timeouts; its end is handed to the main thread through the world's
-// queue. The queue must outlive the service; destroying the service waits for fetches under way,
-// whose continuations then report that they did not complete.
-class RemoteConfigClient : public game::RemoteConfigService {
+// of its own, bounded by the timeouts; its end is handed to the main thread as the options' delivery
+// says. The queue (the world) must outlive the service; destroying the service waits for fetches
+// under way, whose continuations then report, through the queue, that they did not complete.
+class RemoteConfigClient : public game::RemoteConfigService, public rl::WorldSystem {
 public:
+    // Posted delivery only.
     RemoteConfigClient(rl::MainThreadQueue& mainThread, RemoteConfigOptions options);
+    // Either delivery; with NextFrame the client adds itself to the world's systems (and leaves them
+    // when destroyed).
+    RemoteConfigClient(rl::World& world, RemoteConfigOptions options);
     ~RemoteConfigClient() override;
     RemoteConfigClient(const RemoteConfigClient&) = delete;
     RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
@@ -54,6 +68,9 @@ public:
 
     const std::string& source() const { return options_.source; }
 
+    // NextFrame delivery: hands over the ends of the fetches started before this frame.
+    void beginFrame(rl::World& world) override;
+
 private:
     struct Shared;
     struct Worker;
@@ -61,6 +78,7 @@ private:
     void reapWorkers();
 
     rl::MainThreadQueue& mainThread_;
+    rl::World* world_ = nullptr; // set for NextFrame delivery
     RemoteConfigOptions options_;
     std::shared_ptr<Shared> shared_;
     std::vector<std::unique_ptr<Worker>> workers_;
