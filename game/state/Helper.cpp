@@ -15,7 +15,8 @@ void Helper::Start() {
     if (!scene || scene->buildIndex() != 0) {
         return;
     }
-    fill(0.0f, kFillSeconds);
+    started_ = true;
+    fill(0.0f, pendingSeconds_.value_or(kFillSeconds));
     asyncLoad = world().loadSceneAsync("MainMenu");
     if (asyncLoad) {
         asyncLoad->allowSceneActivation = false;
@@ -51,9 +52,16 @@ void Helper::LoadScene() {
 }
 
 void Helper::RestartLoading(float newTimer) {
+    rl::logInfo("Loading Restarted" + floatText(newTimer));
+    if (!started_) {
+        // Consent is usually settled while the privacy notice is still up, before the loading screen
+        // (and this bar) has started: a fill now would end in the splash ad over the notice and let no
+        // menu in. The bar takes the new time when it starts.
+        pendingSeconds_ = newTimer;
+        return;
+    }
     rl::tweens(world()).kill(loadingTween);
     fill(loadingSlider ? loadingSlider->fillAmount() : 0.0f, newTimer);
-    rl::logInfo("Loading Restarted" + floatText(newTimer));
 }
 
 void Helper::increment_number() {

@@ -9,6 +9,7 @@
 #include "rl/ui/Text.h"
 
 #include <memory>
+#include <optional>
 
 namespace game {
 
@@ -43,6 +44,8 @@ private:
     std::shared_ptr<rl::AsyncOperation> asyncLoad;
     rl::TweenHandle loadingTween;
     int num = 0;
+    bool started_ = false;                // the bar runs (it first ran in the first scene)
+    std::optional<float> pendingSeconds_; // a restart asked for before the bar started
 };
 
 } // namespace game
