@@ -21,7 +21,7 @@ namespace app {
 // How the sandbox ads network and its consent flow answer, as the game's settings give it
 // (content/config/ads_sandbox.json, or the file of --ads-sandbox; the format is in docs/ads-sandbox.md).
 struct AdsSandboxSettings {
-    double startLatency = 0.2;
+    double startLatency = 1.0;
     // Every format, so that a file that leaves one out still sets it to the defaults.
     std::map<game::AdFormat, backends::AdBehaviour> formats{{game::AdFormat::Banner, {}},
                                                             {game::AdFormat::Interstitial, {}},

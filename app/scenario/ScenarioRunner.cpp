@@ -450,6 +450,21 @@ int ScenarioRunner::run(const ScenarioScript& script) {
                     ok = seen == (what == "log");
                     expected = (what == "log" ? "the line " : "no line ") + inQuotes(a[1]);
                     found = seen ? "it was written" : "it was not written";
+                } else if (what == "log-count" || what == "log-starting") {
+                    std::size_t n = 0;
+                    const auto entries = st.capture->entries();
+                    for (std::size_t i = st.mark; i < entries.size(); ++i) {
+                        const std::string& text = entries[i].text;
+                        n += (what == "log-count" ? text == a[1] : text.rfind(a[1], 0) == 0) ? 1u : 0u;
+                    }
+                    if (what == "log-count") {
+                        ok = std::to_string(n) == a[2];
+                        expected = a[2] + " line(s) " + inQuotes(a[1]);
+                    } else {
+                        ok = n > 0;
+                        expected = "a line starting " + inQuotes(a[1]);
+                    }
+                    found = std::to_string(n) + " such line(s)";
                 } else if (what == "active" || what == "inactive") {
                     rl::GameObject& o = one(worldOf(), a[1], false);
                     ok = o.activeInHierarchy() == (what == "active");

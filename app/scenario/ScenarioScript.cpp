@@ -104,6 +104,8 @@ const ExpectRule kExpects[] = {
     {"key", 2, 3},
     {"log", 1, 1},
     {"no-log", 1, 1},
+    {"log-count", 2, 2},
+    {"log-starting", 1, 1},
     {"active", 1, 1},
     {"inactive", 1, 1},
     {"field", 3, 3},
@@ -263,6 +265,9 @@ std::string checkStep(const ScenarioStep& s) {
         }
         if (a[0] == "instance" && a[1].find('.') == std::string::npos) {
             return "expect instance Class.field VALUE";
+        }
+        if (a[0] == "log-count" && (!isNumber(a[2]) || a[2].find_first_not_of("0123456789") != std::string::npos)) {
+            return "expect log-count \"TEXT\" takes a whole number of lines";
         }
         if (a[0] == "timescale" && !isNumber(a[1])) {
             return "expect timescale takes a number";

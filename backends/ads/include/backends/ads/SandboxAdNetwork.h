@@ -31,7 +31,7 @@ public:
     void setUnitBehaviour(const std::string& adUnitId, AdBehaviour behaviour);
     AdBehaviour behaviourFor(game::AdFormat format, const std::string& adUnitId) const;
     AdBehaviour formatBehaviour(game::AdFormat format) const; // without any unit's override
-    double startLatency = 0.2;                                // from initialize to its completion
+    double startLatency = 1.0;                                // from initialize to its completion
 
     const std::vector<ShownAd>& shown() const;
     bool fullScreenAdUp() const;
