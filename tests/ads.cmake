@@ -36,3 +36,13 @@ add_test(NAME scenario_ads_failed_expectation
 set_tests_properties(scenario_ads_first_scene scenario_ads_files_next_to_the_script scenario_ads_missing_settings_file
                      scenario_ads_sandbox_flag autoplay_ads_sandbox_flag scenario_ads_failed_expectation
                      PROPERTIES LABELS "scenario;ads")
+
+# The whole start and the ads of the game, played by the real executable on the game's own content
+# with the sandbox's fill, latency, failures and consent set by each script.
+foreach(scn startup_not_required startup_consent_required startup_form_error config_after_consent
+            interstitial_placements interstitials_without_fill interstitial_after_return
+            interstitial_show_failure)
+  add_test(NAME scenario_ads_${scn}
+           COMMAND routeline sim ${ADS_SCENARIOS}/${scn}.scn --content ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(scenario_ads_${scn} PROPERTIES LABELS "scenario;ads")
+endforeach()
