@@ -41,8 +41,16 @@ set_tests_properties(scenario_ads_first_scene scenario_ads_files_next_to_the_scr
 # with the sandbox's fill, latency, failures and consent set by each script.
 foreach(scn startup_not_required startup_consent_required startup_form_error config_after_consent
             interstitial_placements interstitials_without_fill interstitial_after_return
-            interstitial_show_failure)
+            interstitial_show_failure rewarded_coins rewarded_retry_and_cancel rewarded_level_unlock
+            watchdog_stall)
   add_test(NAME scenario_ads_${scn}
            COMMAND routeline sim ${ADS_SCENARIOS}/${scn}.scn --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(scenario_ads_${scn} PROPERTIES LABELS "scenario;ads")
 endforeach()
+
+# The whole start with its threads (configuration fetch, ad answers, consent) gives the same
+# timeline every run, byte for byte.
+add_test(NAME scenario_ads_repeat_byte_for_byte
+         COMMAND sh -c "a=$(\"$0\" sim \"$1\" --content \"$2\") && b=$(\"$0\" sim \"$1\" --content \"$2\") && test \"$a\" = \"$b\""
+                 $<TARGET_FILE:routeline> ${ADS_SCENARIOS}/rewarded_coins.scn ${PROJECT_SOURCE_DIR}/content)
+set_tests_properties(scenario_ads_repeat_byte_for_byte PROPERTIES LABELS "scenario;ads")
