@@ -101,29 +101,12 @@ struct ExpectRule {
 };
 
 const ExpectRule kExpects[] = {
-    {"key", 2, 3},
-    {"log", 1, 1},
-    {"no-log", 1, 1},
-    {"log-count", 2, 2},
-    {"log-starting", 1, 1},
-    {"active", 1, 1},
-    {"inactive", 1, 1},
-    {"field", 3, 3},
-    {"text", 2, 2},
-    {"scene", 1, 1},
-    {"interactable", 2, 2},
-    {"static", 2, 2},
-    {"timescale", 1, 1},
-    {"exists", 1, 1},
-    {"missing", 1, 1},
-    {"instance", 2, 2},
-    {"enabled", 3, 3},
-    {"shown", 2, 2},
-    {"rewarded-earned", 1, 1},
-    {"fullscreen", 1, 1},
-    {"banner", 2, 2},
-    {"banners", 2, 2},
-    {"consent-forms", 1, 1},
+    {"key", 2, 3},          {"log", 1, 1},     {"no-log", 1, 1},          {"log-count", 2, 2},
+    {"log-starting", 1, 1}, {"active", 1, 1},  {"inactive", 1, 1},        {"field", 3, 3},
+    {"text", 2, 2},         {"scene", 1, 1},   {"interactable", 2, 2},    {"static", 2, 2},
+    {"timescale", 1, 1},    {"exists", 1, 1},  {"missing", 1, 1},         {"instance", 2, 2},
+    {"enabled", 3, 3},      {"shown", 2, 2},   {"rewarded-earned", 1, 1}, {"fullscreen", 1, 1},
+    {"banner", 2, 2},       {"banners", 2, 2}, {"consent-forms", 1, 1},
 };
 
 bool isNumber(const std::string& s) {
@@ -266,7 +249,8 @@ std::string checkStep(const ScenarioStep& s) {
         if (a[0] == "instance" && a[1].find('.') == std::string::npos) {
             return "expect instance Class.field VALUE";
         }
-        if (a[0] == "log-count" && (!isNumber(a[2]) || a[2].find_first_not_of("0123456789") != std::string::npos)) {
+        if (a[0] == "log-count" &&
+            (!isNumber(a[2]) || a[2].find_first_not_of("0123456789") != std::string::npos)) {
             return "expect log-count \"TEXT\" takes a whole number of lines";
         }
         if (a[0] == "timescale" && !isNumber(a[1])) {

@@ -390,18 +390,22 @@ TEST_F(GameplayAds, WithoutAConfigurationNoInterstitialIsRequested) {
     gameplay().onResume();
     EXPECT_THAT(takeRequests(), ElementsAre("ShowInterstitialAd Interstitial_Pause", "HideRectBannerAd"));
     gameplay().OnComplete();
-    EXPECT_THAT(takeRequests(), ElementsAre("ShowRectBannerAd", "ShowInterstitialAd Interstitial_Level_Completed"));
+    EXPECT_THAT(takeRequests(),
+                ElementsAre("ShowRectBannerAd", "ShowInterstitialAd Interstitial_Level_Completed"));
     gameplay().onMenu();
     EXPECT_THAT(takeRequests(), ElementsAre("HideBannerAd", "HideRectBannerAd"));
 }
 
 TEST_F(GameplayAds, WithAConfigurationTheCompletionAndPauseAdsAreLoadedAhead) {
     startWithAds(Mode::freeMode, config());
-    EXPECT_THAT(takeRequests(), ElementsAre("ShowBannerAd", "RequestInterstitialAd Interstitial_Level_Completed", "HideRectBannerAd"));
+    EXPECT_THAT(takeRequests(),
+                ElementsAre("ShowBannerAd", "RequestInterstitialAd Interstitial_Level_Completed",
+                            "HideRectBannerAd"));
     gameplay().onPause();
     EXPECT_THAT(takeRequests(), ElementsAre("ShowBannerAd", "ShowRectBannerAd"));
     frames(1);
-    EXPECT_THAT(takeRequests(), ElementsAre("RequestInterstitialAd Interstitial_Pause")) << "on the next frame";
+    EXPECT_THAT(takeRequests(), ElementsAre("RequestInterstitialAd Interstitial_Pause"))
+        << "on the next frame";
 }
 
 TEST_F(GameplayAds, TheAdFreeFlagSkipsEveryBannerCallButNotTheInterstitial) {

@@ -92,8 +92,10 @@ TEST_F(MenuTest, WithTheConfigurationTheTwoInterstitialsAreRequestedAheadOfUse) 
     game::AdsManager& ads = withAds();
     ads.UpdateRemote(std::make_shared<game::Root>());
     openMenu();
-    EXPECT_THAT(adCalls(), ElementsAre("ShowBannerAd", "RequestRectBannerAd", "RequestInterstitialAd Interstitial_Select_Level_or_Environment",
-                                       "RequestInterstitialAd Interstitial_Home_Drive_Button", "HideRectBannerAd"));
+    EXPECT_THAT(adCalls(),
+                ElementsAre("ShowBannerAd", "RequestRectBannerAd",
+                            "RequestInterstitialAd Interstitial_Select_Level_or_Environment",
+                            "RequestInterstitialAd Interstitial_Home_Drive_Button", "HideRectBannerAd"));
 }
 
 TEST_F(MenuTest, PlayShowsTheModeChoiceWithItsInterstitialAndAHorn) {
@@ -123,7 +125,8 @@ TEST_F(MenuTest, ALevelStartsBehindTheLoadingPanelAfterOneSecondOfRealTime) {
     EXPECT_EQ(MenuManager::LevelNum, 0);
     EXPECT_TRUE(MenuManager::CareerMode);
     EXPECT_THAT(shownPanels(), ElementsAre("LoadingPanel"));
-    EXPECT_THAT(adCalls(), ElementsAre("HideBannerAd", "ShowInterstitialAd Interstitial_Select_Level_or_Environment"));
+    EXPECT_THAT(adCalls(),
+                ElementsAre("HideBannerAd", "ShowInterstitialAd Interstitial_Select_Level_or_Environment"));
     EXPECT_EQ(menuClicks(), 3u); // the career button's, the level's and the loading's
     seconds(0.9);
     EXPECT_EQ(menu().sceneLoad(), nullptr);
@@ -159,7 +162,8 @@ TEST_F(MenuTest, SelectLevelWritesTheLevelBeforeTheLoadStarts) {
     MenuManager::LevelNum2 = 9;
     tap("Canvas/SignMode/Levels/Level01");
     EXPECT_EQ(probe->seen, 0);
-    EXPECT_THAT(adCalls(), ElementsAre("HideBannerAd", "ShowInterstitialAd Interstitial_Select_Level_or_Environment"));
+    EXPECT_THAT(adCalls(),
+                ElementsAre("HideBannerAd", "ShowInterstitialAd Interstitial_Select_Level_or_Environment"));
     probe->gameObject()->SetActive(false);
     menu().SelectLevel2(4);
     EXPECT_EQ(probe->seen, 4);
