@@ -190,3 +190,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, QualityChangeTest,
 
 } // namespace
 } // namespace adstest
+
+namespace adstest {
+namespace {
+
+struct LoadingTimerCase {
+    const char* text;
+    const char* line; // the restart's log line, or none
+};
+
+class LoadingRestart : public AdsManagerTest, public ::testing::WithParamInterface<LoadingTimerCase> {};
+
+TEST_P(LoadingRestart, TheConfiguredTimeRestartsTheBarOnlyWhenItIsANumber) {
+    rl::GameObject* panel = world.createObject("LoadingPanel");
+    panel->SetActive(false);
+    consentController->instance = panel->AddComponent<game::Helper>();
+    auto config = allOn();
+    config->monetization.splash_loading_timer = GetParam().text;
+    manager->configData = config;
+    consentController->RestartLoad();
+    if (GetParam().line) {
+        EXPECT_TRUE(logged(GetParam().line));
+    } else {
+        EXPECT_EQ(countLogged("Loading Restarted5"), 0u);
+        EXPECT_TRUE(log->contains(std::string("splash_loading_timer \"") + GetParam().text +
+                                  "\" is not a number; the loading bar goes on as it is"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LoadingRestart,
+                         ::testing::Values(LoadingTimerCase{"5", "Loading Restarted5"},
+                                           LoadingTimerCase{"2.5", "Loading Restarted2.5"},
+                                           LoadingTimerCase{"soon", nullptr}, LoadingTimerCase{"5s", nullptr},
+                                           LoadingTimerCase{"", nullptr}));
+
+} // namespace
+} // namespace adstest

@@ -75,6 +75,24 @@ TEST_F(FirstScene, TheBarFillsForTenSecondsThenAsksForTheSplashAdAndLetsTheMenuI
     EXPECT_EQ(store.GetInt("scend"), 1);
 }
 
+// Consent is usually settled while the privacy notice is still up: the restart sets the bar's time,
+// and nothing fills (or shows the splash ad) before the loading screen.
+TEST_F(FirstScene, ARestartBeforeTheBarRunsSetsItsTime) {
+    open("Splash");
+    get<game::Helper>("Canvas/LoadingPanel").RestartLoading(3.0f);
+    seconds(4);
+    EXPECT_THAT(adCalls(), Not(Contains("ShowInterstitialAd Interstitial_Splash")));
+    EXPECT_EQ(scene(), "Splash");
+    tap("Canvas/Privacy/Submit");
+    seconds(0.55);
+    frames(1);
+    seconds(2.9);
+    EXPECT_EQ(scene(), "Splash");
+    seconds(0.2);
+    EXPECT_EQ(scene(), "MainMenu");
+    EXPECT_THAT(adCalls(), Contains("ShowInterstitialAd Interstitial_Splash"));
+}
+
 TEST_F(FirstScene, TheBarStandsStillWhileTheGameIsFrozen) {
     submit();
     seconds(2);
