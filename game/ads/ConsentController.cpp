@@ -108,17 +108,19 @@ void ConsentController::consentInfoUpdated(const std::optional<FormError>& error
 
 void ConsentController::formAnswered(const std::optional<FormError>& error, const Completion& onComplete) {
     isInitializing = false;
-    if (!error) {
-        return;
-    }
     const ConsentApi* consent = api();
     if (consent && consent->consentStatus() == ConsentStatus::Required) {
-        // Without a form the player could never answer, and the frozen game would wait for ever.
+        // Without an answer the form would never come back and the frozen game would wait for ever:
+        // consent counts as not given, and the game goes on.
         formFailed = true;
-        rl::logWarning("The consent form could not be shown (" + error->message +
-                       "); the game goes on and ads are requested without personalisation");
+        rl::logWarning(error ? "The consent form could not be shown (" + error->message +
+                                   "); the game goes on and ads are requested without personalisation"
+                             : std::string("The consent form was closed without an answer; the game goes on "
+                                           "and ads are requested without personalisation"));
     }
-    onComplete(error->message);
+    if (error) {
+        onComplete(error->message);
+    }
 }
 
 void ConsentController::UpdateErrorPopup(const std::optional<std::string>&) {

@@ -24,8 +24,9 @@ public:
     bool gathered = false; // the per-frame check has seen gathering complete (set once)
     bool isInitializing = false;
     rl::Ref<Helper> instance; // the first scene's loading bar
-    // The consent form could not be shown while consent was required: ads go on without consent
-    // (non-personalised), and the game must not stand still waiting for a form that never comes.
+    // The consent form could not be shown, or was closed without an answer, while consent was
+    // required: ads go on without consent (non-personalised), and the game must not stand still
+    // waiting for a form that never comes back.
     bool formFailed = false;
 
     // Consent obtained or not required.

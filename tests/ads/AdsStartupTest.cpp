@@ -14,6 +14,7 @@ struct ConsentCase {
     std::string updateError;
     std::string formError;
     double formSeconds;
+    ConsentStatus choice;
     bool frozenDuringForm;  // the time scale is held at 0 while the form is up
     bool gathered;          // the per-frame check has seen gathering complete
     bool bannersAtSdkStart; // consent lets the SDK's start request the banners and the splash
@@ -27,6 +28,7 @@ TEST_P(ConsentFlow, HoldsTheGameOnlyWhileTheFormIsUpAndGatesTheBannersAtSdkStart
     consent.behaviour.updateError = c.updateError;
     consent.behaviour.formError = c.formError;
     consent.behaviour.formSeconds = c.formSeconds;
+    consent.behaviour.choice = c.choice;
     world.runSeconds(1.0); // the manager's first run has asked for consent
     EXPECT_EQ(consent.lastRequest().debugSettings.debugGeography, game::DebugGeography::Eea);
     EXPECT_FALSE(consent.lastRequest().tagForUnderAgeOfConsent);
@@ -43,14 +45,21 @@ TEST_P(ConsentFlow, HoldsTheGameOnlyWhileTheFormIsUpAndGatesTheBannersAtSdkStart
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ConsentFlow,
-    ::testing::Values(
-        ConsentCase{"NotRequired", ConsentStatus::NotRequired, "", "", 2.0, false, true, true},
-        ConsentCase{"ObtainedBeforeTheSdkStarts", ConsentStatus::Required, "", "", 0.5, false, true, true},
-        // The SDK starts while the form is still up: no banners, no splash from its start.
-        ConsentCase{"ObtainedAfterTheSdkStarts", ConsentStatus::Required, "", "", 3.0, true, true, false},
-        // The form can't be shown: the game must not stand still for ever.
-        ConsentCase{"FormError", ConsentStatus::Required, "", "form unavailable", 2.0, false, true, false},
-        ConsentCase{"UpdateError", ConsentStatus::Required, "no answer", "", 2.0, false, false, false}),
+    ::testing::Values(ConsentCase{"NotRequired", ConsentStatus::NotRequired, "", "", 2.0,
+                                  ConsentStatus::Obtained, false, true, true},
+                      ConsentCase{"ObtainedBeforeTheSdkStarts", ConsentStatus::Required, "", "", 0.5,
+                                  ConsentStatus::Obtained, false, true, true},
+                      // The SDK starts while the form is still up: no banners, no splash from its start.
+                      ConsentCase{"ObtainedAfterTheSdkStarts", ConsentStatus::Required, "", "", 3.0,
+                                  ConsentStatus::Obtained, true, true, false},
+                      // The form can't be shown: the game must not stand still for ever.
+                      ConsentCase{"FormError", ConsentStatus::Required, "", "form unavailable", 2.0,
+                                  ConsentStatus::Obtained, false, true, false},
+                      // Closed without an answer: consent not given, and the game goes on.
+                      ConsentCase{"DismissedUndecided", ConsentStatus::Required, "", "", 0.5,
+                                  ConsentStatus::Required, false, true, false},
+                      ConsentCase{"UpdateError", ConsentStatus::Required, "no answer", "", 2.0,
+                                  ConsentStatus::Obtained, false, false, false}),
     [](const ::testing::TestParamInfo<ConsentCase>& p) { return std::string(p.param.name); });
 
 TEST_F(AdsManagerTest, WhileTheFormIsUpTheTimeScaleIsForcedToZeroEveryFrame) {
