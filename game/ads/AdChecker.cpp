@@ -6,16 +6,6 @@
 
 namespace game {
 
-namespace {
-
-void setShown(const rl::Ref<rl::GameObject>& o, bool on) {
-    if (rl::GameObject* g = o.get()) {
-        g->SetActive(on);
-    }
-}
-
-} // namespace
-
 void AdChecker::write(const rl::Ref<rl::ui::Text>& label, const char* text) {
     if (rl::ui::Text* t = label.get()) {
         t->text = text;
@@ -25,8 +15,8 @@ void AdChecker::write(const rl::Ref<rl::ui::Text>& label, const char* text) {
 void AdChecker::OnEnable() {
     timer = 10;
     once = false;
-    setShown(btns, false);
-    setShown(timer_obj, true);
+    rl::setActive(btns, false);
+    rl::setActive(timer_obj, true);
     StartCoroutine(countdown());
 }
 
@@ -51,16 +41,14 @@ rl::Routine AdChecker::countdown() {
         } else {
             write(status_txt_1, kNoAd);
             write(status_txt, kNoAd);
-            setShown(btns, true);
-            setShown(timer_obj, false);
+            rl::setActive(btns, true);
+            rl::setActive(timer_obj, false);
         }
     }
 }
 
 void AdChecker::retry_ad_call() {
-    const rl::NetworkReachability reach = world().facilities().application.internetReachability;
-    if (reach != rl::NetworkReachability::ReachableViaLocalAreaNetwork &&
-        reach != rl::NetworkReachability::ReachableViaCarrierDataNetwork) {
+    if (!world().facilities().application.internetReachable()) {
         write(status_txt, "Check Your Internet");
         return;
     }
@@ -68,8 +56,8 @@ void AdChecker::retry_ad_call() {
     write(status_txt_1, kWaiting);
     // The running countdown goes on: two now count the same steps down.
     StartCoroutine(countdown());
-    setShown(btns, false);
-    setShown(timer_obj, true);
+    rl::setActive(btns, false);
+    rl::setActive(timer_obj, true);
 }
 
 void AdChecker::cancel_ad() {

@@ -20,15 +20,6 @@ AdsManager* ads() {
     return AdsManager::Instance.get();
 }
 
-namespace {
-
-bool shown(const rl::Ref<rl::GameObject>& panel) {
-    const rl::GameObject* o = panel.get();
-    return o && o->activeSelf();
-}
-
-} // namespace
-
 void AdsManager::Awake() {
     if (!Instance) {
         Instance = this;
@@ -131,9 +122,7 @@ void AdsManager::HandleInitCompleteAction() {
         RequestSplash();
         RequestBannerAd();
     }
-    if (rl::GameObject* o = welcomeBackAd.get()) {
-        o->SetActive(true);
-    }
+    rl::setActive(welcomeBackAd, true);
 }
 
 // ---- Banners ----
@@ -242,9 +231,9 @@ void AdsManager::HideRectBannerAd() {
 
 void AdsManager::afteradcheck() {
     const CallNote call(*this, "afteradcheck");
-    const bool covered = shown(welcomePanel) || shown(interstitialScreen);
+    const bool covered = rl::activeSelf(welcomePanel) || rl::activeSelf(interstitialScreen);
     if (const MenuManager* menu = MenuManager::instance.get()) {
-        if (shown(menu->QuitPanel) || shown(menu->SettingsPanel)) {
+        if (rl::activeSelf(menu->QuitPanel) || rl::activeSelf(menu->SettingsPanel)) {
             if (!covered) {
                 ShowRectBannerAd();
             } else {
@@ -253,7 +242,8 @@ void AdsManager::afteradcheck() {
         }
     } else if (const Gameplay* level = Gameplay::instance.get()) {
         rl::logInfo("1");
-        if (shown(level->pausePanel) || shown(level->failPanel) || shown(level->completePanel)) {
+        if (rl::activeSelf(level->pausePanel) || rl::activeSelf(level->failPanel) ||
+            rl::activeSelf(level->completePanel)) {
             rl::logInfo("2");
             if (!covered) {
                 rl::logInfo("3");
@@ -290,9 +280,7 @@ void AdsManager::QualityChange(int quality_no) {
 void AdsManager::OnApplicationPause(bool paused) {
     if (paused) {
         if (!appShowingAd) {
-            if (rl::GameObject* panel = welcomePanel.get()) {
-                panel->SetActive(true);
-            }
+            rl::setActive(welcomePanel, true);
             if (myRectBannerView) {
                 myRectBannerView->hide();
             }
@@ -312,21 +300,15 @@ rl::Routine AdsManager::EnableInterstitialAds() {
 void AdsManager::WelcomeBack() {
     const CallNote call(*this, "WelcomeBack");
     stopInter = false;
-    if (rl::GameObject* panel = welcomePanel.get()) {
-        panel->SetActive(false);
-    }
-    if (rl::GameObject* o = welcomeBackAd.get()) {
-        o->SetActive(false);
-    }
+    rl::setActive(welcomePanel, false);
+    rl::setActive(welcomeBackAd, false);
     StartCoroutine(RequestWelcomeBackAd());
     afteradcheck();
 }
 
 rl::Routine AdsManager::RequestWelcomeBackAd() {
     co_await rl::WaitForSeconds(0.5);
-    if (rl::GameObject* o = welcomeBackAd.get()) {
-        o->SetActive(true);
-    }
+    rl::setActive(welcomeBackAd, true);
 }
 
 void AdsManager::LoadAppOpenAd() {

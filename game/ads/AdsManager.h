@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace rl::ui {
+class Image;
+}
+
 namespace game {
 
 class ConsentController;
@@ -170,6 +174,7 @@ private:
     rl::Routine ThreadingProblemInterstitialClosed();
     void fadeCoverAndClose();
     void setCoverOpacity(float alpha);
+    rl::ui::Image* coverImage() const; // the cover's picture, whose opacity fades
 
     // Rewarded ads
     int rewardedIndex(RewardedPlacements placement) const;

@@ -133,9 +133,7 @@ void AdsManager::ShowInterstitialAd(InterstitialPlacements placement) {
         return;
     }
     HideRectBannerAd();
-    if (rl::GameObject* cover = interstitialScreen.get()) {
-        cover->SetActive(true);
-    }
+    rl::setActive(interstitialScreen, true);
     setCoverOpacity(1.0f);
     rl::logInfo(std::string("Ads_Logs ") + placementName(placement) + " Showing");
     StartCoroutine(ShowInterstitialWithDelay(
@@ -214,10 +212,13 @@ rl::Routine AdsManager::ThreadingProblemInterstitialClosed() {
     co_await rl::NextFrame();
 }
 
-void AdsManager::setCoverOpacity(float alpha) {
+rl::ui::Image* AdsManager::coverImage() const {
     rl::GameObject* cover = interstitialScreen.get();
-    rl::ui::Image* image = cover ? cover->GetComponent<rl::ui::Image>() : nullptr;
-    if (image) {
+    return cover ? cover->GetComponent<rl::ui::Image>() : nullptr;
+}
+
+void AdsManager::setCoverOpacity(float alpha) {
+    if (rl::ui::Image* image = coverImage()) {
         rl::Color c = image->color;
         c.a = alpha;
         image->color = c;
@@ -236,9 +237,7 @@ void AdsManager::fadeCoverAndClose() {
             me->CloseInterPanel();
         }
     };
-    rl::GameObject* cover = interstitialScreen.get();
-    rl::ui::Image* image = cover ? cover->GetComponent<rl::ui::Image>() : nullptr;
-    if (image) {
+    if (rl::ui::Image* image = coverImage()) {
         coverFade_ = tweens.fade(*image, 0.0f, 0.5f, std::move(options));
     } else {
         options.link = this;
@@ -248,9 +247,7 @@ void AdsManager::fadeCoverAndClose() {
 }
 
 void AdsManager::CloseInterPanel() {
-    if (rl::GameObject* cover = interstitialScreen.get()) {
-        cover->SetActive(false);
-    }
+    rl::setActive(interstitialScreen, false);
     afteradcheck();
 }
 

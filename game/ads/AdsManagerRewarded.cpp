@@ -12,12 +12,6 @@ namespace game {
 
 namespace {
 
-void setShown(const rl::Ref<rl::GameObject>& panel, bool on) {
-    if (rl::GameObject* o = panel.get()) {
-        o->SetActive(on);
-    }
-}
-
 // Handed to the dispatch queue from the SDK's reward report: one frame later, on the main thread.
 rl::Routine collectRewardNextFrame(rl::Ref<AdsManager> manager) {
     co_await rl::NextFrame();
@@ -108,11 +102,11 @@ void AdsManager::requestRewardedSteps(RewardedPlacements placement, bool hideRec
     if (hideRectFirst) {
         HideRectBannerAd();
     }
-    setShown(rewardedRequestTimeoutPanel, false);
+    rl::setActive(rewardedRequestTimeoutPanel, false);
     stopRewardedWait();
     if (!rewardedReady(index)) {
         HideRectBannerAd();
-        setShown(rewardedRequestPanel, true);
+        rl::setActive(rewardedRequestPanel, true);
         rewardedTimerRoutine = StartCoroutine(RequestingRewarded(placement, record->ad_unit_id));
         return;
     }
@@ -148,7 +142,7 @@ rl::Routine AdsManager::RequestingRewarded(RewardedPlacements placement, std::st
     rewardedTimerTween = {};
     rewardedTimerRoutine = {};
     ShowRewardedVideoAd(placement);
-    setShown(rewardedRequestPanel, false);
+    rl::setActive(rewardedRequestPanel, false);
     requestingRewarded = false;
 }
 
@@ -261,20 +255,16 @@ void AdsManager::CollectReward() {
 }
 
 void AdsManager::ShowRetryBar() {
-    if (rewardedTimerRoutine) {
-        StopCoroutine(rewardedTimerRoutine);
-        rewardedTimerRoutine = {};
-    }
-    rewardedTimerTween = {};
-    setShown(rewardedRequestPanel, false);
-    setShown(rewardedRequestTimeoutPanel, true);
+    stopRewardedWait(); // the timer has run out: only the wait is left to stop
+    rl::setActive(rewardedRequestPanel, false);
+    rl::setActive(rewardedRequestTimeoutPanel, true);
 }
 
 void AdsManager::CancelRequest() {
     const CallNote call(*this, "CancelRequest");
     stopRewardedWait();
-    setShown(rewardedRequestPanel, false);
-    setShown(rewardedRequestTimeoutPanel, false);
+    rl::setActive(rewardedRequestPanel, false);
+    rl::setActive(rewardedRequestTimeoutPanel, false);
 }
 
 } // namespace game

@@ -13,10 +13,6 @@ namespace game {
 
 namespace {
 
-bool reachable(const rl::World& world) {
-    return world.facilities().application.internetReachability != rl::NetworkReachability::NotReachable;
-}
-
 // The loading time of the configuration: a decimal number as the device writes it (the desktop
 // writes numbers with a point), the whole text and nothing else.
 std::optional<float> parseSeconds(const std::string& text) {
@@ -42,7 +38,7 @@ bool ConsentController::CanRequestAds() const {
 }
 
 void ConsentController::GatherConsent(Completion onComplete) {
-    if (!reachable(world())) {
+    if (!world().facilities().application.internetReachable()) {
         rl::logError("No internet connection. Cannot gather consent.");
         if (onComplete) {
             onComplete("No internet connection.");
@@ -151,7 +147,7 @@ void ConsentController::OpenPrivacyOptions() {
 }
 
 void ConsentController::Update() {
-    if (!reachable(world()) || !shown || gathered) {
+    if (!world().facilities().application.internetReachable() || !shown || gathered) {
         return;
     }
     const ConsentApi* consent = api();

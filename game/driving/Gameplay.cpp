@@ -68,10 +68,6 @@ void setActive(rl::GameObject* object, bool active) {
     }
 }
 
-void setActive(const rl::Ref<rl::GameObject>& object, bool active) {
-    setActive(object.get(), active);
-}
-
 void setColor(const rl::Ref<rl::ui::Image>& image, const rl::Color& color) {
     if (rl::ui::Image* i = image.get()) {
         i->color = color;

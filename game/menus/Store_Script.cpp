@@ -11,14 +11,6 @@ namespace game {
 
 rl::LiveRef<Store_Script> Store_Script::instance;
 
-namespace {
-void setShown(const rl::Ref<rl::GameObject>& o, bool on) {
-    if (o) {
-        o->SetActive(on);
-    }
-}
-} // namespace
-
 SettingsStore& Store_Script::store() const {
     return prefs(*this);
 }
@@ -47,9 +39,9 @@ void Store_Script::OnEnable() {
     }
     showOnly(selected);
     num = selected;
-    setShown(buyBtn, false);
-    setShown(priceImg, false);
-    setShown(startBtn, true);
+    rl::setActive(buyBtn, false);
+    rl::setActive(priceImg, false);
+    rl::setActive(startBtn, true);
     showInfo();
 }
 
@@ -73,14 +65,14 @@ void Store_Script::right() {
 
 void Store_Script::hidePlayers() {
     for (const auto& p : players) {
-        setShown(p, false);
+        rl::setActive(p, false);
     }
 }
 
 void Store_Script::showOnly(int index) {
     hidePlayers();
     if (index >= 0 && static_cast<std::size_t>(index) < players.size()) {
-        setShown(players[static_cast<std::size_t>(index)], true);
+        rl::setActive(players[static_cast<std::size_t>(index)], true);
     }
 }
 
@@ -105,14 +97,14 @@ void Store_Script::showInfo() {
 void Store_Script::showBus() {
     showOnly(num);
     if (owned(num)) {
-        setShown(startBtn, true);
-        setShown(buyBtn, false);
-        setShown(priceImg, false);
+        rl::setActive(startBtn, true);
+        rl::setActive(buyBtn, false);
+        rl::setActive(priceImg, false);
         store().SetInt(keys::currentPlayer, num);
     } else {
-        setShown(startBtn, false);
-        setShown(buyBtn, true);
-        setShown(priceImg, true);
+        rl::setActive(startBtn, false);
+        rl::setActive(buyBtn, true);
+        rl::setActive(priceImg, true);
         if (price) {
             price->text = "$" + std::to_string(kBusPrices[num]);
         }
@@ -126,13 +118,13 @@ void Store_Script::onPurchase() {
         return;
     }
     if (store().GetInt(keys::cash) < kBusPrices[num]) {
-        setShown(nec_panel, true);
+        rl::setActive(nec_panel, true);
         return;
     }
-    setShown(buyBtn, false);
-    setShown(priceImg, false);
+    rl::setActive(buyBtn, false);
+    rl::setActive(priceImg, false);
     buyBus(store(), num);
-    setShown(startBtn, true);
+    rl::setActive(startBtn, true);
 }
 
 void Store_Script::WatchVideo() {

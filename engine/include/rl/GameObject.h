@@ -2,6 +2,7 @@
 
 #include "rl/Component.h"
 #include "rl/Object.h"
+#include "rl/Ref.h"
 #include "rl/Transform.h"
 
 #include <memory>
@@ -160,6 +161,19 @@ template <class T> T* Component::GetComponent() const {
 
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return gameObject_ ? gameObject_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+
+// Shows or hides an object that a field may leave empty: nothing happens when it is empty.
+inline void setActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* o = object.get()) {
+        o->SetActive(active);
+    }
+}
+
+// The object's own active flag; false when the field is empty.
+inline bool activeSelf(const Ref<GameObject>& object) {
+    const GameObject* o = object.get();
+    return o && o->activeSelf();
 }
 
 } // namespace rl

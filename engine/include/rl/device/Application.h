@@ -19,6 +19,8 @@ public:
     std::string identifier;   // e.g. "com.routeline.bus"; the store's details page names it
     int targetFrameRate = -1; // -1: the platform's default
     NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    // Reachable by either means.
+    bool internetReachable() const { return internetReachability != NetworkReachability::NotReachable; }
 
     // The game asks to end; the front end ends the run after the frame.
     void Quit() { quitRequested_ = true; }
