@@ -2,6 +2,7 @@
 #include "backends/store/DataDir.h"
 #include "host/GameHost.h"
 #include "rl/Log.h"
+#include "rl/render/MaterialLibrary.h"
 #include "rl/resources/Resources.h"
 #include "rl/scenedata/ContentCheck.h"
 #include "scenario/ScenarioRunner.h"
@@ -145,7 +146,10 @@ int main(int argc, char** argv) {
         // exist is caught here too.
         rl::Resources resources;
         app::makeGameAssets(resources);
-        const auto errors = rl::checkContent(dir, &resources);
+        auto errors = rl::loadMaterialLibrary(resources, dir / "materials.json");
+        for (auto& e : rl::checkContent(dir, &resources)) {
+            errors.push_back(std::move(e));
+        }
         for (const auto& e : errors) {
             std::cout << e << "\n";
         }

@@ -17,6 +17,8 @@ target_sources(routeline_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/render/Light.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/render/LineRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/render/QualitySettings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/render/Visual.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/render/MaterialLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/resources/Resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ui/Button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ui/Canvas.cpp

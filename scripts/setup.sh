@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libtweeny-dev libcpp-httplib-dev
   libspdlog-dev libfmt-dev libcli11-dev
   libsdl2-dev libimgui-dev libgl-dev
-  clang-format
+  clang-format ccache
 )
 
 missing=()

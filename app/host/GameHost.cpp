@@ -24,6 +24,7 @@
 #include "rl/Facilities.h"
 #include "rl/Log.h"
 #include "rl/nav/NavigationClasses.h"
+#include "rl/render/MaterialLibrary.h"
 #include "rl/scenedata/SceneIndex.h"
 
 #include <cstdlib>
@@ -113,6 +114,10 @@ rl::World& GameHost::createWorld() {
     platform_ = std::make_unique<Platform>(*world_, options_);
     world_->facilities().application.identifier = options_.applicationId;
     makeGameAssets(world_->facilities().resources);
+    for (const auto& e :
+         rl::loadMaterialLibrary(world_->facilities().resources, options_.contentDir / "materials.json")) {
+        rl::logError(e);
+    }
     world_->provide<game::SettingsStore>(store_.get());
     rl::registerScenesFromIndex(*world_, options_.contentDir);
     return *world_;

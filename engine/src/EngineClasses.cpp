@@ -8,6 +8,7 @@
 #include "rl/render/Camera.h"
 #include "rl/render/Light.h"
 #include "rl/render/LineRenderer.h"
+#include "rl/render/Visual.h"
 #include "rl/ui/Button.h"
 #include "rl/ui/Canvas.h"
 #include "rl/ui/Image.h"
@@ -32,6 +33,7 @@ void registerEngineClasses() {
     registerClass<Bloom>("Bloom");
     registerClass<Light>("Light");
     registerClass<LineRenderer>("LineRenderer");
+    registerClass<Visual>("Visual");
     registerClass<Timer>("Timer");
     registerClass<LogMessage>("LogMessage");
 }

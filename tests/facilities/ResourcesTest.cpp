@@ -1,6 +1,11 @@
 #include "FacilityTest.h"
 #include "rl/audio/Synth.h"
 #include "rl/render/Material.h"
+#include "rl/render/MaterialLibrary.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 using namespace factest;
 
@@ -104,6 +109,43 @@ TEST_F(ResourcesTest, FilesLieBelowTheContentRoot) {
 TEST_F(ResourcesTest, EachWorldHasItsOwnAssets) {
     rl::World other;
     EXPECT_EQ(other.facilities().resources.load<rl::Material>("material/path_mat"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The material library: good entries load even when others in the same file are wrong.
+TEST(MaterialLibraryTest, GoodEntriesLoadAndEachFaultNamesItsPath) {
+    const auto dir = std::filesystem::temp_directory_path() / "routeline_materials_test";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "materials.json";
+    std::ofstream(file) << R"({"comment": "test",
+        "materials/lamp": {"color": [1, 0.9, 0.5], "emissive": [1, 0.8, 0.4, 1], "lit": false},
+        "materials/bad_colour": {"color": [1, "x", 0]},
+        "materials/bad_key": {"colour": [1, 1, 1]},
+        "../outside": {"color": [1, 1, 1]},
+        "materials/not_object": 3})";
+    rl::World world;
+    auto& res = world.facilities().resources;
+    const auto errors = rl::loadMaterialLibrary(res, file);
+    const auto lamp = res.load<rl::Material>("materials/lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->color, (rl::Color{1, 0.9f, 0.5f, 1}));
+    EXPECT_EQ(lamp->emissive, (rl::Color{1, 0.8f, 0.4f, 1}));
+    EXPECT_FALSE(lamp->lit);
+    ASSERT_EQ(errors.size(), 4u);
+    for (const char* path :
+         {"materials/bad_colour", "materials/bad_key", "../outside", "materials/not_object"}) {
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& e) {
+            return e.find(path) != std::string::npos;
+        })) << path;
+        EXPECT_EQ(res.load<rl::Material>(path), nullptr);
+    }
+    EXPECT_TRUE(rl::loadMaterialLibrary(res, dir / "missing.json").empty());
+    std::ofstream(file) << "[1, 2]";
+    EXPECT_EQ(rl::loadMaterialLibrary(res, file).size(), 1u);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
