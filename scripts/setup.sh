@@ -12,6 +12,7 @@ packages=(
   libspdlog-dev libfmt-dev libcli11-dev
   libsdl2-dev libimgui-dev libgl-dev
   clang-format ccache
+  clang libclang-rt-14-dev
 )
 
 missing=()

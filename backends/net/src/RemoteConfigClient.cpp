@@ -76,6 +76,10 @@ bool readFile(const std::string& path, std::string& body, std::string& error) {
 
 } // namespace
 
+bool fetchRemoteAddress(const RemoteConfigOptions& options, std::string& body, std::string& error) {
+    return fetchAddress(options, body, error);
+}
+
 std::optional<std::map<std::string, std::string>> parseRemoteValues(std::string_view body,
                                                                     std::string& error) {
     const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);

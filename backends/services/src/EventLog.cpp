@@ -26,8 +26,9 @@ std::uint64_t EventLog::written() const {
 void EventLog::write(std::string_view service, std::string_view event,
                      const game::EventParameters& parameters) {
     nlohmann::json params = nlohmann::json::object();
-    for (const auto& [key, value] : parameters) {
-        std::visit([&params, &key](const auto& v) { params[key] = v; }, value);
+    for (const auto& entry : parameters) {
+        const auto& key = entry.first;
+        std::visit([&params, &key](const auto& v) { params[key] = v; }, entry.second);
     }
     std::lock_guard lock(mutex_);
     ++seq_;

@@ -48,7 +48,9 @@ std::vector<std::string> loadMaterialLibrary(Resources& resources, const std::fi
     if (doc.is_discarded() || !doc.is_object()) {
         return {name + ": not a JSON object of material path to surface"};
     }
-    for (const auto& [path, entry] : doc.items()) {
+    for (const auto& item : doc.items()) {
+        const std::string& path = item.key();
+        const json& entry = item.value();
         if (path == "comment") {
             continue;
         }

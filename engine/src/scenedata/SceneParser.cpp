@@ -21,7 +21,8 @@ std::string entryPath(const std::string& parentPath, std::size_t index) {
 bool onlyKeys(const json& v, std::initializer_list<const char*> allowed, const std::string& prefix,
               const char* what, ErrorList& errors) {
     bool ok = true;
-    for (const auto& [key, item] : v.items()) {
+    for (const auto& entry : v.items()) {
+        const std::string& key = entry.key();
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
             std::string names;
             for (const char* a : allowed) {
@@ -402,7 +403,9 @@ void SceneParser::readOverrides(const json& fields, Node& root, const std::strin
         errors_.add(prefix + "\"fields\" must be {\"Class\": {\"field\": value}}");
         return;
     }
-    for (const auto& [cls, values] : fields.items()) {
+    for (const auto& entry : fields.items()) {
+        const std::string& cls = entry.key();
+        const json& values = entry.value();
         if (!ClassRegistry::instance().find(cls)) {
             errors_.add(prefix + "unknown class '" + cls + "'");
             continue;

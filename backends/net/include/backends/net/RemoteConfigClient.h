@@ -44,6 +44,10 @@ struct RemoteConfigOptions {
 std::optional<std::map<std::string, std::string>> parseRemoteValues(std::string_view body,
                                                                     std::string& error);
 
+// One GET of an "http://" address within the options' time-outs: true with the body of a 200 answer,
+// else false with what went wrong (no answer, another status). Runs on the calling thread.
+bool fetchRemoteAddress(const RemoteConfigOptions& options, std::string& body, std::string& error);
+
 // The remote configuration service over HTTP(S) or a local file. Each fetch runs on a worker thread
 // of its own, bounded by the timeouts; its end is handed to the main thread as the options' delivery
 // says. The queue (the world) must outlive the service; destroying the service waits for fetches
