@@ -20,11 +20,16 @@ target_sources(routeline_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/render/Visual.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/render/MaterialLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/resources/Resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ui/BackKey.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ui/Button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ui/Canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ui/CanvasScaler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ui/Focus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ui/Image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ui/Pointer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ui/Layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ui/PointerTrigger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ui/RectTransform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ui/Slider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ui/Text.cpp
 )

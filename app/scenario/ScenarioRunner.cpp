@@ -107,6 +107,7 @@ struct ScenarioRunner::State {
     std::shared_ptr<rl::TimelineSink> echo;
     std::size_t mark = 0;
     std::optional<int> memory;
+    std::optional<std::pair<int, int>> screen;
     // Settings of the platform's pieces given before the start, applied once the world is made.
     std::vector<std::function<void()>> platformSettings;
     std::uint64_t seed = 1;
@@ -273,6 +274,10 @@ int ScenarioRunner::run(const ScenarioScript& script) {
                 if (st.memory) {
                     w.facilities().device.setSystemMemorySize(*st.memory);
                 }
+                if (st.screen) {
+                    w.facilities().screen.width = st.screen->first;
+                    w.facilities().screen.height = st.screen->second;
+                }
                 for (const auto& apply : st.platformSettings) {
                     apply();
                 }
@@ -291,6 +296,20 @@ int ScenarioRunner::run(const ScenarioScript& script) {
                 if (!r.reached) {
                     throw StepFailure{1, "'" + o.path() + "' has no control that reacts to the pointer"};
                 }
+            } else if (s.verb == "screen") {
+                st.screen = std::pair{std::stoi(a[0]), std::stoi(a[1])};
+                if (rl::World* w = st.host->world()) {
+                    w->facilities().screen.width = st.screen->first;
+                    w->facilities().screen.height = st.screen->second;
+                }
+            } else if (s.verb == "click") {
+                // A press and release at a place on the screen, given from the top-left corner as in a
+                // screenshot; it reaches what is drawn there, or nothing.
+                rl::World& w = worldOf();
+                const rl::Vec2 at{std::stof(a[0]),
+                                  static_cast<float>(w.facilities().screen.height) - std::stof(a[1])};
+                rl::ui::pointerDownAt(w, rl::ui::kMousePointer, at);
+                rl::ui::pointerUpAt(w, rl::ui::kMousePointer, at);
             } else if (s.verb == "slider") {
                 auto& slider = widget<rl::ui::Slider>(worldOf(), a[0], true, "slider");
                 slider.drag(std::stof(a[1]));

@@ -75,6 +75,8 @@ const VerbRule kVerbs[] = {
     {"down", 1, 1, Phase::Action},
     {"up", 1, 1, Phase::Action},
     {"slider", 2, 2, Phase::Action},
+    {"click", 2, 2, Phase::Action},
+    {"screen", 2, 2, Phase::Any},
     {"call", 1, 1, Phase::Action},
     {"background", 0, 0, Phase::Action},
     {"foreground", 0, 0, Phase::Action},
@@ -151,6 +153,15 @@ std::string checkStep(const ScenarioStep& s) {
         const std::string& v = s.verb == "timescale" ? a[0] : a[1];
         if (!isNumber(v)) {
             return s.verb + " takes a number, not '" + v + "'";
+        }
+    } else if (s.verb == "click") {
+        if (!isNumber(a[0]) || !isNumber(a[1])) {
+            return "click takes a screen position in pixels from the top-left corner, such as click 640 360";
+        }
+    } else if (s.verb == "screen") {
+        if (!isCount(a[0]) || !isCount(a[1]) || std::stoi(a[0]) < 1 || std::stoi(a[1]) < 1 ||
+            std::stoi(a[0]) > 16384 || std::stoi(a[1]) > 16384) {
+            return "screen takes a width and a height in pixels from 1 to 16384, such as screen 720 1280";
         }
     } else if (s.verb == "key") {
         if (a[1] != "down" && a[1] != "up") {

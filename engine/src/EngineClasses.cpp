@@ -9,10 +9,13 @@
 #include "rl/render/Light.h"
 #include "rl/render/LineRenderer.h"
 #include "rl/render/Visual.h"
+#include "rl/ui/BackKey.h"
 #include "rl/ui/Button.h"
 #include "rl/ui/Canvas.h"
+#include "rl/ui/CanvasScaler.h"
 #include "rl/ui/Image.h"
 #include "rl/ui/PointerTrigger.h"
+#include "rl/ui/RectTransform.h"
 #include "rl/ui/Slider.h"
 #include "rl/ui/Text.h"
 #include "rl/util/Timer.h"
@@ -26,6 +29,9 @@ void registerEngineClasses() {
     registerClass<ui::Slider>("Slider");
     registerClass<ui::Canvas>("Canvas");
     registerClass<ui::PointerTrigger>("PointerTrigger");
+    registerClass<ui::RectTransform>("RectTransform");
+    registerClass<ui::CanvasScaler>("CanvasScaler");
+    registerClass<ui::BackKey>("BackKey");
     registerClass<AudioSource>("AudioSource");
     registerClass<Animator>("Animator");
     registerClass<ActivationAnimation>("ActivationAnimation");

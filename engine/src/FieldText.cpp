@@ -105,6 +105,19 @@ std::optional<std::vector<int>> parseEnumList(const FieldAccess& f, std::string_
     }
 }
 
+std::optional<Vec2> parseVec2(std::string_view text) {
+    const auto comma = text.find(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto x = parseFloat(text.substr(0, comma));
+    const auto y = parseFloat(text.substr(comma + 1));
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return Vec2{*x, *y};
+}
+
 std::optional<Vec3> parseVec3(std::string_view text) {
     Vec3 v;
     float* parts[3] = {&v.x, &v.y, &v.z};
@@ -155,6 +168,10 @@ std::optional<std::string> fieldToText(const FieldAccess& f) {
     case FieldKind::Vec3: {
         const Vec3& v = *static_cast<const Vec3*>(f.address);
         return formatFloat(v.x) + "," + formatFloat(v.y) + "," + formatFloat(v.z);
+    }
+    case FieldKind::Vec2: {
+        const Vec2& v = *static_cast<const Vec2*>(f.address);
+        return formatFloat(v.x) + "," + formatFloat(v.y);
     }
     case FieldKind::Enum:
         return enumName(f, (*f.getEnum)(f.address));
@@ -223,6 +240,13 @@ bool fieldFromText(const FieldAccess& f, std::string_view text, std::string& why
         }
         why = "expected x,y,z";
         return false;
+    case FieldKind::Vec2:
+        if (const auto v = parseVec2(text)) {
+            *static_cast<Vec2*>(f.address) = *v;
+            return true;
+        }
+        why = "expected x,y";
+        return false;
     case FieldKind::Enum:
         if (const auto v = parseEnum(f, text)) {
             (*f.setEnum)(f.address, *v);
@@ -253,6 +277,11 @@ bool fieldEquals(const FieldAccess& f, std::string_view text) {
         const auto v = parseVec3(text);
         const Vec3& a = *static_cast<const Vec3*>(f.address);
         return v && near(a.x, v->x) && near(a.y, v->y) && near(a.z, v->z);
+    }
+    case FieldKind::Vec2: {
+        const auto v = parseVec2(text);
+        const Vec2& a = *static_cast<const Vec2*>(f.address);
+        return v && near(a.x, v->x) && near(a.y, v->y);
     }
     case FieldKind::Enum: {
         const auto v = parseEnum(f, text);

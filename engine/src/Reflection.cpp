@@ -32,6 +32,8 @@ std::string_view toString(FieldKind kind) {
         return "string";
     case FieldKind::Vec3:
         return "vector";
+    case FieldKind::Vec2:
+        return "2D vector";
     case FieldKind::Color:
         return "colour";
     case FieldKind::Enum:

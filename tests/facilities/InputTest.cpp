@@ -128,6 +128,19 @@ TEST_F(InputTest, StickAddsToTheKeysWithinOne) {
     EXPECT_FLOAT_EQ(in().GetAxis("Vertical"), 0.5f);
 }
 
+// The controller's stick and the on-screen wheel steer side by side: one source setting its value
+// leaves the other's alone.
+TEST_F(InputTest, AxisSourcesAddUpAndKeepTheirOwnValues) {
+    EXPECT_TRUE(in().setAxis("Horizontal", 0.25f));
+    EXPECT_TRUE(in().setAxisFrom("wheel", "Horizontal", 0.5f));
+    EXPECT_FLOAT_EQ(in().GetAxisRaw("Horizontal"), 0.75f);
+    EXPECT_TRUE(in().setAxisFrom("wheel", "Horizontal", 0.0f));
+    EXPECT_FLOAT_EQ(in().GetAxisRaw("Horizontal"), 0.25f);
+    EXPECT_TRUE(in().setAxisFrom("wheel", "Horizontal", 1.0f));
+    EXPECT_FLOAT_EQ(in().GetAxisRaw("Horizontal"), 1.0f); // still within one
+    EXPECT_FALSE(in().setAxisFrom("wheel", "Jump", 1.0f));
+}
+
 TEST_F(InputTest, MouseAxesAreThisFramesMovement) {
     in().setMousePosition({400, 300});
     world.frame();

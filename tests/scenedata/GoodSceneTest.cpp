@@ -33,7 +33,7 @@ const std::map<std::string, std::string> kGoodContent = {
   {"name": "Bus", "tag": "Player", "layer": 3,
    "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
    "components": [{"class": "Driver", "fields": {
-     "on": true, "lives": 3, "speed": 12.5, "label": "city", "spawn": [1, 0, -2], "tint": "#ff800080",
+     "on": true, "lives": 3, "speed": 12.5, "label": "city", "spawn": [1, 0, -2], "anchor": [0.5, -1], "tint": "#ff800080",
      "mode": "Reverse", "modes": ["Fast", 0, "Reverse", 1], "rawModes": [5, 1], "slots": [],
      "flags": [true, false], "ints": [1, 2, 3], "floats": [0.5, -1], "names": ["a", "b"],
      "points": [[1, 2, 3], [4, 5, 6]],
@@ -104,6 +104,7 @@ TEST_F(GoodScene, EveryObjectFieldAndReferenceIsAsWritten) {
     EXPECT_FLOAT_EQ(d->speed, 12.5f);
     EXPECT_EQ(d->label, "city");
     EXPECT_EQ(d->spawn, rl::Vec3(1, 0, -2));
+    EXPECT_EQ(d->anchor, rl::Vec2(0.5f, -1));
     EXPECT_EQ(d->tint, (rl::Color{1.0f, 128.0f / 255.0f, 0.0f, 128.0f / 255.0f}));
     EXPECT_EQ(d->mode, Mode::Reverse);
     EXPECT_EQ(d->modes, (std::vector<Mode>{Mode::Fast, Mode::Slow, Mode::Reverse, Mode::Fast}));

@@ -66,6 +66,7 @@ public:
     float speed = 0;
     std::string label;
     rl::Vec3 spawn;
+    rl::Vec2 anchor;
     rl::Color tint;
     Mode mode = Mode::Slow;
     std::vector<Mode> modes;
@@ -109,6 +110,7 @@ public:
             .field("speed", &Driver::speed)
             .field("label", &Driver::label)
             .field("spawn", &Driver::spawn)
+            .field("anchor", &Driver::anchor)
             .field("tint", &Driver::tint)
             .enumField("mode", &Driver::mode, kModeNames)
             .enumListField("modes", &Driver::modes, kModeNames)

@@ -10,6 +10,7 @@
 #include "rl/render/QualitySettings.h"
 #include "rl/render/RenderSettings.h"
 #include "rl/resources/Resources.h"
+#include "rl/ui/Focus.h"
 #include "rl/ui/Pointer.h"
 
 namespace rl {
@@ -35,9 +36,11 @@ public:
     RenderSettings render;
     Resources resources;
     ui::PointerState pointer;
+    ui::FocusState focus; // the keyboard and controller focus of the menus
 
-    // The frame work: takes fed input in and moves playing sounds on, in the systems' beginFrame. The
-    // world adds it when it is made.
+    // The frame work: takes fed input in, sends the pointers and the focus keys to the controls on
+    // the screen, and moves playing sounds on, in the systems' beginFrame. The world adds it when it
+    // is made.
     WorldSystem& frameSystem() { return frameSystem_; }
 
 private:

@@ -10,8 +10,9 @@
 namespace rl {
 
 // Fields as text, for scenario expectations and tools: bool as true/false, numbers in decimal, enums by
-// member name, vectors as "x,y,z", lists of numbers or of enumeration values as their items separated by
-// commas ("1,2,3", "Interstitial_Splash,Interstitial_Pause"), object references as their path (or "none").
+// member name, vectors as "x,y,z" (2D ones "x,y"), lists of numbers or of enumeration values as their items
+// separated by commas ("1,2,3", "Interstitial_Splash,Interstitial_Pause"), object references as their path
+// (or "none").
 struct FieldAccess {
     FieldKind kind = FieldKind::Int;
     void* address = nullptr;

@@ -3,6 +3,7 @@
 #include "rl/Component.h"
 #include "rl/Math.h"
 #include "rl/Ref.h"
+#include "rl/input/Vec2.h"
 
 #include <functional>
 #include <map>
@@ -41,6 +42,7 @@ enum class FieldKind {
     Float,
     String,
     Vec3,
+    Vec2, // a point or a size on the screen
     Color,
     Enum,      // an enumeration, set by member name or number
     EnumList,  // a list of enumeration values, or of small records keyed by one (see ClassBuilder::enumList)
@@ -122,6 +124,7 @@ template <> struct FieldKindOf<int> { static constexpr FieldKind value = FieldKi
 template <> struct FieldKindOf<float> { static constexpr FieldKind value = FieldKind::Float; };
 template <> struct FieldKindOf<std::string> { static constexpr FieldKind value = FieldKind::String; };
 template <> struct FieldKindOf<Vec3> { static constexpr FieldKind value = FieldKind::Vec3; };
+template <> struct FieldKindOf<Vec2> { static constexpr FieldKind value = FieldKind::Vec2; };
 template <> struct FieldKindOf<Color> { static constexpr FieldKind value = FieldKind::Color; };
 template <> struct FieldKindOf<Ref<GameObject>> { static constexpr FieldKind value = FieldKind::Object; };
 template <> struct FieldKindOf<std::vector<bool>> { static constexpr FieldKind value = FieldKind::BoolList; };

@@ -80,8 +80,13 @@ float Input::keyAxis(AxisId axis) const {
 }
 
 float Input::stick(AxisId axis) const {
-    const auto it = sticks_.find(axis);
-    return it == sticks_.end() ? 0.0f : it->second;
+    float sum = 0.0f;
+    for (const auto& [key, value] : sticks_) {
+        if (key.second == axis) {
+            sum += value;
+        }
+    }
+    return sum;
 }
 
 float Input::GetAxisRaw(std::string_view name) const {
@@ -98,12 +103,12 @@ float Input::GetAxis(std::string_view name) const {
     return keyAxis(axis) + stick(axis);
 }
 
-bool Input::setAxis(std::string_view name, float value) {
+bool Input::setAxisFrom(std::string_view source, std::string_view name, float value) {
     const AxisId axis = axisId(name);
     if (axis == AxisId::Unknown) {
         return false;
     }
-    sticks_[axis] = std::isfinite(value) ? value : 0.0f;
+    sticks_[{std::string(source), axis}] = std::isfinite(value) ? value : 0.0f;
     return true;
 }
 

@@ -28,6 +28,8 @@ public:
             return one<std::string>(v, &ValueReader::readString);
         case FieldKind::Vec3:
             return one<Vec3>(v, &ValueReader::readVec3);
+        case FieldKind::Vec2:
+            return one<Vec2>(v, &ValueReader::readVec2);
         case FieldKind::Color:
             return one<Color>(v, &ValueReader::readColor);
         case FieldKind::Enum:
@@ -193,6 +195,16 @@ private:
             }
             out[i] = static_cast<float>(d);
         }
+        return true;
+    }
+
+    bool readVec2(const json& v, const std::string& at, Vec2& out) {
+        float xy[2] = {0, 0};
+        if (!readNumbers(v, 2, 2, xy)) {
+            fail(at, "expected [x, y], got " + describeJsonType(v));
+            return false;
+        }
+        out = {xy[0], xy[1]};
         return true;
     }
 

@@ -148,6 +148,8 @@ private:
             return assign<std::string>(addr, value);
         case FieldKind::Vec3:
             return assign<Vec3>(addr, value);
+        case FieldKind::Vec2:
+            return assign<Vec2>(addr, value);
         case FieldKind::Color:
             return assign<Color>(addr, value);
         case FieldKind::BoolList:

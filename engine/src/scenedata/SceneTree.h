@@ -53,7 +53,7 @@ struct Call {
 };
 
 using PlainValue =
-    std::variant<std::monostate, bool, int, float, std::string, Vec3, Color, std::vector<bool>,
+    std::variant<std::monostate, bool, int, float, std::string, Vec3, Vec2, Color, std::vector<bool>,
                  std::vector<int>, std::vector<float>, std::vector<std::string>, std::vector<Vec3>>;
 
 // One field value set in the data, on a component or as a prefab instance's override.

@@ -5,7 +5,12 @@
 namespace rl::ui {
 
 void Image::describe(ClassBuilder<Image>& c) {
-    c.field("sprite", &Image::sprite).field("color", &Image::color).field("fillAmount", &Image::fillAmount_);
+    c.field("sprite", &Image::sprite)
+        .field("color", &Image::color)
+        .field("raycastTarget", &Image::raycastTarget)
+        .enumField("fillMethod", &Image::fillMethod, {{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}})
+        .field("preserveAspect", &Image::preserveAspect)
+        .field("fillAmount", &Image::fillAmount_);
 }
 
 } // namespace rl::ui

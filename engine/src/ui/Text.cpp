@@ -7,7 +7,20 @@
 namespace rl::ui {
 
 void Text::describe(ClassBuilder<Text>& c) {
-    c.field("text", &Text::text).field("color", &Text::color).field("fontSize", &Text::fontSize);
+    c.field("text", &Text::text)
+        .field("color", &Text::color)
+        .field("fontSize", &Text::fontSize)
+        .enumField("alignment", &Text::alignment,
+                   {{"UpperLeft", 0},
+                    {"UpperCenter", 1},
+                    {"UpperRight", 2},
+                    {"MiddleLeft", 3},
+                    {"MiddleCenter", 4},
+                    {"MiddleRight", 5},
+                    {"LowerLeft", 6},
+                    {"LowerCenter", 7},
+                    {"LowerRight", 8}})
+        .field("raycastTarget", &Text::raycastTarget);
 }
 
 std::string Text::displayText() const {

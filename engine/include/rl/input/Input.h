@@ -53,7 +53,10 @@ public:
     void moveMouse(Vec2 delta) { mouseFed_ = mouseFed_ + delta; }
     // A value added to an axis (clamped to [-1, 1] with the keys) until it is set again. False, with a
     // warning, for an axis that doesn't exist.
-    bool setAxis(std::string_view axis, float value);
+    bool setAxis(std::string_view axis, float value) { return setAxisFrom({}, axis, value); }
+    // The same from a named source (the on-screen wheel, a game controller): each source's value stays
+    // until that source sets it again, and the sources' values add up, so one never wipes another's.
+    bool setAxisFrom(std::string_view source, std::string_view axis, float value);
     void beginTouch(int fingerId, Vec2 position);
     void moveTouch(int fingerId, Vec2 position);
     void endTouch(int fingerId);
@@ -91,8 +94,8 @@ private:
     std::vector<Touch> touches_;
     bool touchHeld_ = false, touchDown_ = false, touchUp_ = false;
     float smoothed_[2] = {0, 0};
-    std::map<AxisId, float> sticks_;
-    Vec3 acceleration_{0, 0, -1}; // lying flat
+    std::map<std::pair<std::string, AxisId>, float> sticks_; // by source, then axis
+    Vec3 acceleration_{0, 0, -1};                            // lying flat
     mutable std::set<std::string, std::less<>> warned_;
 };
 

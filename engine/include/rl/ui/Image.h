@@ -17,6 +17,14 @@ class Image final : public Component {
 public:
     std::string sprite;
     Color color = Color::white();
+    // Whether the picture catches the pointer where it is drawn, so that what lies under it can't be
+    // tapped (a dialog's backdrop); off for decoration over controls (a fade).
+    bool raycastTarget = true;
+    // Which part the fill amount shows: from the left, from the bottom, or round from the top.
+    enum class FillMethod { Horizontal, Vertical, Radial360 };
+    FillMethod fillMethod = FillMethod::Horizontal;
+    // Keep the sprite's own proportions inside the rectangle (an icon) instead of stretching it.
+    bool preserveAspect = false;
 
     // Always in [0, 1]: a value outside is clamped, a non-number reads as 0.
     float fillAmount() const { return clampFill(fillAmount_); }

@@ -19,6 +19,22 @@ public:
     std::string text;
     Color color{0.196f, 0.196f, 0.196f, 1.0f};
     int fontSize = 14;
+    // How the lines sit in the text's rectangle: left, centre or right, and top, middle or bottom.
+    enum class Anchor {
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
+    };
+    Anchor alignment = Anchor::MiddleCenter;
+    // A label lets the pointer through to the control it names; a text that should cover what lies
+    // under it turns this on.
+    bool raycastTarget = false;
 
     std::string displayText() const;
 
