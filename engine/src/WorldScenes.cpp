@@ -74,6 +74,15 @@ std::shared_ptr<AsyncOperation> World::loadSceneAsync(std::string_view name) {
     return op;
 }
 
+std::shared_ptr<AsyncOperation> World::pendingSceneLoad(std::string_view name) const {
+    for (const PendingLoad& l : loads_) {
+        if (l.op && l.scene == name) {
+            return l.op;
+        }
+    }
+    return nullptr;
+}
+
 std::shared_ptr<AsyncOperation> World::loadSceneAsync(int buildIndex) {
     const SceneDefinition* d = sceneDefinition(buildIndex);
     if (!d) {

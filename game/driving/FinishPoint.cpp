@@ -51,7 +51,7 @@ void FinishPoint::OnTriggerEnter(rl::Collider& other) {
         if (rl::Rigidbody* body = bus->rigidbody()) {
             body->isKinematic = true;
         }
-        bus->controls.brake = kFinishBrake;
+        bus->heldBrake = kFinishBrake;
     }
     if (level) {
         level->hidePanels();

@@ -534,10 +534,13 @@ void Gameplay::OnComplete() {
     setActive(Confetti, true);
     hidePanels();
     SettingsStore& s = store();
-    if (s.GetInt(keys::review) == 0 && MenuManager::LevelNum == 6 &&
-        canCallLive(world(), "RManager", "show_review")) {
+    // The review is asked for once per installation. Only the prompt itself needs a live review
+    // manager: without one the request is still noted, so it never comes later.
+    if (s.GetInt(keys::review) == 0 && MenuManager::LevelNum == 6) {
         s.SetInt(keys::review, 1);
-        callLive(world(), "RManager", "show_review");
+        if (canCallLive(world(), "RManager", "show_review")) {
+            callLive(world(), "RManager", "show_review");
+        }
     }
     setActive(completePanel, true);
     ShowRect();

@@ -4,7 +4,9 @@
 #include "rl/GameObject.h"
 #include "rl/Log.h"
 #include "rl/World.h"
+#include "game/platform/Prefs.h"
 #include "state/FloatText.h"
+#include "state/SavedKeys.h"
 
 #include <string>
 
@@ -17,9 +19,14 @@ void Helper::Start() {
     }
     started_ = true;
     fill(0.0f, pendingSeconds_.value_or(kFillSeconds));
-    asyncLoad = world().loadSceneAsync("MainMenu");
-    if (asyncLoad) {
-        asyncLoad->allowSceneActivation = false;
+    // A load the splash has already let in is shared, not held back: a second load would switch the
+    // menu in twice.
+    asyncLoad = world().pendingSceneLoad("MainMenu");
+    if (!asyncLoad) {
+        asyncLoad = world().loadSceneAsync("MainMenu");
+        if (asyncLoad) {
+            asyncLoad->allowSceneActivation = false;
+        }
     }
 }
 
@@ -43,6 +50,8 @@ void Helper::fill(float from, float seconds) {
 }
 
 void Helper::LoadScene() {
+    // The menu comes in right after this, whether or not the splash's own load has run yet.
+    noteFirstMenuLoad(prefs(*this));
     if (AdsManager* manager = ads()) {
         manager->ShowInterstitialAd(InterstitialPlacements::Interstitial_Splash);
     }

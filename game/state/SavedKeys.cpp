@@ -10,6 +10,12 @@ const char* keys::car(int k) {
     return k >= 1 && k <= 4 ? names[k] : "";
 }
 
+void noteFirstMenuLoad(SettingsStore& store) {
+    if (!store.HasKey(keys::scend)) {
+        store.SetInt(keys::scend, 1);
+    }
+}
+
 bool clickSoundAllowed(SettingsStore& store) {
     return store.GetInt(keys::sound) == 0;
 }

@@ -31,6 +31,10 @@ inline constexpr int kLevelsPerTrack = 20;
 inline constexpr int kCompletionCash = 2000;
 inline constexpr int kBusPrices[5] = {0, 2000, 3000, 4000, 5000};
 
+// Notes the first load of the menu from the first scene: "scend" is written as 1 when it is missing;
+// a value of any kind already there stays.
+void noteFirstMenuLoad(SettingsStore& store);
+
 // Click sounds play only when "sound" read as an int is 0. "sound" is only ever written as a float, so
 // in practice they always play, at the master volume.
 bool clickSoundAllowed(SettingsStore& store);

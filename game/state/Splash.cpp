@@ -49,11 +49,16 @@ rl::Routine Splash::ActiveLoading(float wait) {
 
 rl::Routine Splash::LoadYourAsyncScene() {
     co_await rl::WaitForSecondsRealtime(timer);
-    SettingsStore& store = prefs(*this);
-    if (!store.HasKey(keys::scend)) {
-        store.SetInt(keys::scend, 1);
+    noteFirstMenuLoad(prefs(*this));
+    // The loading bar holds a load of the menu back until it is full. This load stands in for it
+    // when the bar is late: it lets that load in rather than starting a second one, so the menu comes
+    // in once whichever of the two ends first.
+    asyncLoad = world().pendingSceneLoad("MainMenu");
+    if (asyncLoad) {
+        asyncLoad->allowSceneActivation = true;
+    } else {
+        asyncLoad = world().loadSceneAsync("MainMenu");
     }
-    asyncLoad = world().loadSceneAsync("MainMenu");
     if (!asyncLoad) {
         co_return;
     }

@@ -15,8 +15,8 @@ namespace game {
 
 // The first scene's splash: keeps the screen awake, takes the privacy notice, then swaps the splash
 // screen for the loading screen and, after `timer` seconds of real time, loads the menu scene. The
-// loading bar (Helper) loads the menu too, held back until the bar is full; which of the two brings
-// the menu in first follows from the scene's timings.
+// loading bar (Helper) loads the menu too, held back until the bar is full; the two share one load,
+// which the first of them to end lets in, so the menu comes in once.
 class Splash : public rl::Component {
 public:
     rl::Ref<rl::GameObject> SplashScreen;

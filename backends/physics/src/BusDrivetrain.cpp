@@ -116,6 +116,12 @@ BusDrivetrain::Output BusDrivetrain::step(const Input& in) {
     if (in.automaticReverse && gear_ < 0) {
         std::swap(drive, brake);
     }
+    // A held brake brakes whichever way the bus is geared, and the throttle doesn't beat it.
+    const float held = clean(in.heldBrake, 0.0f, 1.0f);
+    if (held > 0.0f) {
+        brake = std::max(brake, held);
+        drive = 0.0f;
+    }
 
     // The automatic shifts by engine speed.
     const float wheelOmega = speed / model_.wheelRadius;

@@ -74,6 +74,7 @@ void BusRig::beforeStep(float dt) {
 
     BusDrivetrain::Input in;
     in.controls = bus_.controls;
+    in.heldBrake = bus_.heldBrake;
     in.forwardSpeed = chassis_->getLinearVelocity().dot(forward);
     in.engineRunning = bus_.engineRunning;
     in.automaticGear = settings.automaticGear;

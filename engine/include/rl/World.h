@@ -123,6 +123,9 @@ public:
     // false. Null (with a logged error) for an unknown scene.
     std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
     std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
+    // The first asynchronous load of that scene that has not switched in yet, or null: two parts of a
+    // scene that both load the next one can share a load instead of switching it in twice.
+    std::shared_ptr<AsyncOperation> pendingSceneLoad(std::string_view name) const;
     Scene* activeScene() const { return active_.get(); }
     // Builds and switches to a scene at once (tests, the scenario runner's start). False on failure.
     bool switchSceneNow(std::string_view name);

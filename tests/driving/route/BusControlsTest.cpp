@@ -1,7 +1,9 @@
 // The bus's own controls and lamps: the indicator buttons, the fuel tick and the brake lamps, with
 // their device-memory gate and the blink after a crash.
 #include "RouteFixture.h"
+#include "driving/BusInput.h"
 #include "driving/Bus_Controls.h"
+#include "driving/FinishPoint.h"
 #include "driving/Lights_Handler.h"
 
 #include <gmock/gmock.h>
@@ -204,6 +206,23 @@ TEST_F(Lamps, TheDriverBrakingTheBusLightsThem) {
     bus->controls = {};
     seconds(0.3);
     EXPECT_TRUE(brakeLampsOff());
+}
+
+// The finish line holds the bus with a brake of its own; the driver's pedal, read every step by the
+// bus's keyboard driver, neither lets the bus go nor puts the lamps out.
+TEST_F(Lamps, AfterTheFinishLineTheBrakeLampsStayOnWhateverThePedalSays) {
+    stop<game::FinishPoint>("Finish", 25);
+    build(4096, true);
+    bus->gameObject()->AddComponent<game::BusInput>();
+    rl::Input& input = world.facilities().input;
+    input.setAxis("Vertical", 1);
+    ASSERT_TRUE(until([&] { return level().isGameFinished; }));
+    seconds(0.5);
+    EXPECT_TRUE(brakeLampsOn()) << "with the throttle down";
+    EXPECT_GT(bus->brakeInput(), 0.01f);
+    input.setAxis("Vertical", 0);
+    seconds(0.5);
+    EXPECT_TRUE(brakeLampsOn()) << "with the pedals up";
 }
 
 TEST_F(Lamps, AtThreeGigabytesTheLampsAreOffForGoodButACrashStillBlinks) {

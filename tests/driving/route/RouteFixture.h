@@ -67,7 +67,7 @@ public:
     void OnDisable() override { game::VehicleSettings::instance().deregisterPlayerVehicle(this); }
 
     float speed() const override { return kmh; }
-    float brakeInput() const override { return brake; }
+    float brakeInput() const override { return std::max(brake, heldBrake); }
     rl::Rigidbody* rigidbody() const override { return body_.get(); }
     int gear() const override { return 1; }
     int forwardGearCount() const override { return 6; }

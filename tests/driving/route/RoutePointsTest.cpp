@@ -344,7 +344,7 @@ TEST_F(RoutePoints, TheFinishLineStopsTheBusDeadAndCompletesTheLevel) {
     bus->controls = {1.0f, 0.0f, 0.0f};
     ASSERT_TRUE(until([&] { return level().isGameFinished; }));
     EXPECT_TRUE(busBody().isKinematic);
-    EXPECT_GE(bus->controls.brake, 10000000.0f) << "whatever the pedal says";
+    EXPECT_GE(bus->heldBrake, 10000000.0f) << "whatever the pedal says";
     EXPECT_TRUE(left->activeSelf());
     EXPECT_TRUE(right->activeSelf());
     EXPECT_TRUE(orbit->autoRotateOn);

@@ -34,6 +34,10 @@ public:
     float fuelConsumptionRate = 0; // written by the game's fuel tick
     AudioType audioType = AudioType::simple;
     VehicleControls controls; // filled by whoever drives, every frame or step
+    // A brake the level puts on over the driver's (the finish line holds the bus with it). Drivers
+    // rewrite `controls` every step and never touch this: the vehicle brakes at least this hard, and its
+    // brakeInput() shows it, whatever the pedal says. 0 for none.
+    float heldBrake = 0;
 
     // The fields every vehicle class shows to scene data; a vehicle class calls this from its own
     // describe().
