@@ -40,6 +40,9 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
     ho.contentDir = app::findContentDir(content, argv0);
     ho.remoteConfig = remoteConfig;
     ho.adsSandbox = adsSandbox;
+    // The player's run goes by the real clock: real frame times, and the real time of the
+    // configuration fetch in its log.
+    ho.realClock = true;
     app::GameHost host(ho);
     rl::logInfo("Routeline " ROUTELINE_VERSION
                 ": the desktop window is not built yet; running the first scene "

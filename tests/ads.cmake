@@ -42,7 +42,7 @@ set_tests_properties(scenario_ads_first_scene scenario_ads_files_next_to_the_scr
 foreach(scn startup_not_required startup_consent_required startup_form_error config_after_consent
             interstitial_placements interstitials_without_fill interstitial_after_return
             interstitial_show_failure rewarded_coins rewarded_retry_and_cancel rewarded_level_unlock
-            watchdog_stall services_restart all_disabled)
+            watchdog_stall watchdog_short_stall services_restart all_disabled)
   add_test(NAME scenario_ads_${scn}
            COMMAND routeline sim ${ADS_SCENARIOS}/${scn}.scn --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(scenario_ads_${scn} PROPERTIES LABELS "scenario;ads")

@@ -36,6 +36,30 @@ TEST(AnrWatchdog, ReportsARealStallWithItsDuration) {
     rl::logger().removeSink(cap);
 }
 
+// A stall only just past the threshold can end between two of the watcher's looks: it is reported all
+// the same, with its duration, when the loop ticks again. Each stall starts at a different moment of
+// the watcher's rhythm.
+TEST(AnrWatchdog, EveryStallJustPastTheThresholdIsReported) {
+    backends::AnrWatchdog dog(kThreshold);
+    dog.start();
+    constexpr int kStalls = 6;
+    for (int i = 0; i < kStalls; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(7 * i)); // a healthy moment
+        dog.heartbeat();
+        std::this_thread::sleep_for(kThreshold + 15ms);
+        dog.heartbeat();
+    }
+    dog.stop();
+    int ended = 0;
+    for (const backends::StallReport& r : dog.reports()) {
+        if (r.ended) {
+            ++ended;
+            EXPECT_GE(r.duration, kThreshold + 15ms);
+        }
+    }
+    EXPECT_EQ(ended, kStalls);
+}
+
 TEST(AnrWatchdog, HealthyLoopIsNeverReported) {
     backends::AnrWatchdog dog(kThreshold);
     rl::World world;

@@ -54,8 +54,10 @@ bool AnrWatchdog::running() const {
 void AnrWatchdog::heartbeat() {
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
-    if (stalled_) {
-        const auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastBeat_);
+    const auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastBeat_);
+    // A stall only just past the threshold can end before the watcher has looked: the beat that ends
+    // it reports it, so every stall longer than the threshold is told with its duration.
+    if (stalled_ || (thread_.joinable() && !stopping_ && duration > threshold_)) {
         reports_.push_back(StallReport{duration, true});
         rl::logWarning("ANR watchdog: the main loop was stalled for " + std::to_string(duration.count()) +
                        " ms");
@@ -66,11 +68,14 @@ void AnrWatchdog::heartbeat() {
 }
 
 void AnrWatchdog::watch() {
-    // Look a few times per threshold, so that a stall is seen soon after it passes the threshold.
+    // While a stall is reported, look now and then for the stop; otherwise look just after the moment
+    // the loop would pass the threshold since its last beat, so a stall is seen as soon as it is one.
     const auto poll = std::max(threshold_ / 4, std::chrono::milliseconds(1));
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        changed_.wait_for(lock, poll, [this] { return stopping_; });
+        const Clock::time_point due =
+            stalled_ ? Clock::now() + poll : lastBeat_ + threshold_ + std::chrono::milliseconds(1);
+        changed_.wait_until(lock, due, [this] { return stopping_; });
         if (stopping_ || stalled_) {
             continue;
         }
