@@ -1,10 +1,10 @@
 #include "state/Helper.h"
 
 #include "ads/AdsManager.h"
+#include "game/platform/Prefs.h"
 #include "rl/GameObject.h"
 #include "rl/Log.h"
 #include "rl/World.h"
-#include "game/platform/Prefs.h"
 #include "state/FloatText.h"
 #include "state/SavedKeys.h"
 

@@ -17,7 +17,7 @@ class BusDrivetrain {
 public:
     struct Input {
         game::VehicleControls controls;
-        float heldBrake = 0; // a brake over the driver's, which no pedal takes off
+        float heldBrake = 0;    // a brake over the driver's, which no pedal takes off
         float forwardSpeed = 0; // m/s along the bus's nose, negative when rolling backwards
         bool engineRunning = false;
         bool automaticGear = true;

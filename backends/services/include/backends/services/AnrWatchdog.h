@@ -20,8 +20,8 @@ struct StallReport {
 // The application-not-responding watchdog: a thread of its own that notices when the main loop has
 // not ticked for longer than the threshold and logs a report naming how long it has been stuck, then a
 // second one with the whole stall once the loop ticks again. A stall that ends before the thread has
-// seen it still gets the second report, so every stall longer than the threshold is told. The world's frame ticks it: add it as a
-// system, and every frame's end is a heartbeat.
+// seen it still gets the second report, so every stall longer than the threshold is told. The world's frame
+// ticks it: add it as a system, and every frame's end is a heartbeat.
 class AnrWatchdog final : public rl::WorldSystem {
 public:
     using Clock = std::chrono::steady_clock;
