@@ -11,6 +11,7 @@
 #include "backends/services/DesktopHostBridge.h"
 #include "backends/services/EventLog.h"
 #include "backends/services/LocalAnalytics.h"
+#include "backends/store/CommitJournal.h"
 #include "backends/store/SqliteSettingsStore.h"
 #include "driving/DrivingSounds.h"
 #include "game/platform/AdsSdk.h"
@@ -88,6 +89,11 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
         rl::logWarning(
             "Your saved progress could not be read and starts again; the old save file was kept as " +
             sqlite->damagedFileMovedTo().string());
+    }
+    // Crash tests ask the game to note what it commits, so that they can check after a kill that every
+    // write that had returned is still there.
+    if (const char* journal = std::getenv("ROUTELINE_COMMIT_JOURNAL"); journal && *journal) {
+        store_ = std::make_unique<backends::JournalingSettingsStore>(std::move(store_), journal);
     }
 }
 

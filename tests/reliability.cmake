@@ -1,0 +1,14 @@
+# The kill campaign: the real game killed at random moments; after each kill no returned write may be
+# missing and no value torn. scripts/killtest.sh runs it long; the suite runs a short one.
+add_executable(killcampaign reliability/KillCampaign.cpp)
+target_link_libraries(killcampaign PRIVATE routeline_store)
+routeline_warnings(killcampaign)
+if(ROUTELINE_SANITIZE)
+  set(ROUTELINE_SHORT_KILLS 12)
+else()
+  set(ROUTELINE_SHORT_KILLS 40)
+endif()
+add_test(NAME kill_campaign_short
+         COMMAND killcampaign --game $<TARGET_FILE:routeline> --scenario ${CMAKE_CURRENT_SOURCE_DIR}/reliability/kill_writer.scn
+                 --kills ${ROUTELINE_SHORT_KILLS} --seed 7)
+set_tests_properties(kill_campaign_short PROPERTIES LABELS reliability)
