@@ -3,6 +3,7 @@
 target_sources(routeline_engine PRIVATE
   src/physics/BoxCollider.cpp
   src/physics/CapsuleCollider.cpp
+  src/physics/CharacterController.cpp
   src/physics/Collider.cpp
   src/physics/ContactEvents.cpp
   src/physics/LayerMask.cpp

@@ -3,6 +3,7 @@
 #include "ads/AdsClasses.h"
 #include "driving/DrivingClasses.h"
 #include "driving/RouteClasses.h"
+#include "driving/SceneryClasses.h"
 #include "menus/MenuClasses.h"
 #include "services/ServicesClasses.h"
 #include "state/StateClasses.h"
@@ -14,6 +15,7 @@ void registerGameClasses() {
     registerMenuClasses();
     registerDrivingClasses();
     registerRouteClasses();
+    registerSceneryClasses();
     registerServicesClasses();
     registerStateClasses();
 }

@@ -13,3 +13,10 @@ foreach(scn career_level free_track free_drive drive controls cameras pause comp
                    --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(scenario_driving_${scn} PROPERTIES LABELS "scenario;driving")
 endforeach()
+
+# The cameras, route guidance, environment and scene props, each in a small world of its own.
+routeline_test(scenery_test
+  SOURCES driving/scenery/CamerasTest.cpp driving/scenery/GuidanceTest.cpp driving/scenery/PropsTest.cpp
+    driving/scenery/EnvironmentTest.cpp
+  LIBS routeline_game routeline_physics routeline_navigation
+  LABELS driving)

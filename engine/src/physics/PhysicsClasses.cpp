@@ -3,6 +3,7 @@
 #include "rl/Reflection.h"
 #include "rl/physics/BoxCollider.h"
 #include "rl/physics/CapsuleCollider.h"
+#include "rl/physics/CharacterController.h"
 #include "rl/physics/Rigidbody.h"
 #include "rl/physics/SphereCollider.h"
 
@@ -14,6 +15,7 @@ void registerPhysicsClasses() {
     registerClass<BoxCollider, Collider>("BoxCollider");
     registerClass<SphereCollider, Collider>("SphereCollider");
     registerClass<CapsuleCollider, Collider>("CapsuleCollider");
+    registerClass<CharacterController>("CharacterController");
 }
 
 } // namespace rl
