@@ -111,20 +111,31 @@ TEST_F(OrbitAlone, ACamPointDestroyedLaterLeavesTheCameraWhereItIs) {
 }
 
 TEST_F(OrbitAlone, PresetViewsSetTheirPoseAndShowTheCamera) {
+    enum class Preset { side, top, reset };
     struct Case {
-        void (game::Orbit::*view)();
+        Preset preset;
         bool freeMode;
         float yaw, pitch, distance;
     };
     const Case table[] = {
-        {&game::Orbit::side_view, false, -20, 10, 12}, {&game::Orbit::top_view, false, 0, 42, 22},
-        {&game::Orbit::reset_view, true, 0, 42, 22},   {&game::Orbit::reset_view, false, 0, 0, 15},
-        {&game::Orbit::side_view, true, -20, 10, 12},
+        {Preset::side, false, -20, 10, 12}, {Preset::top, false, 0, 42, 22},
+        {Preset::reset, true, 0, 42, 22},   {Preset::reset, false, 0, 0, 15},
+        {Preset::side, true, -20, 10, 12},
     };
     for (const Case& c : table) {
         game::MenuManager::FreeMode = c.freeMode;
         orbit->leave_view();
-        (orbit->*c.view)();
+        switch (c.preset) {
+        case Preset::side:
+            orbit->side_view();
+            break;
+        case Preset::top:
+            orbit->top_view();
+            break;
+        case Preset::reset:
+            orbit->reset_view();
+            break;
+        }
         EXPECT_FLOAT_EQ(orbit->rotationYAxis, c.yaw);
         EXPECT_FLOAT_EQ(orbit->rotationXAxis, c.pitch);
         EXPECT_FLOAT_EQ(orbit->distance, c.distance);
