@@ -7,7 +7,7 @@ target_compile_definitions(driving_test PRIVATE ROUTELINE_TEST_CONTENT="${PROJEC
 
 # The driving scene played by the real executable against the game's own content.
 foreach(scn career_level free_track free_drive drive controls cameras pause completion progress last_level
-            leave_early test_next failure)
+            leave_early test_next failure touch_controls)
   add_test(NAME scenario_driving_${scn}
            COMMAND routeline sim ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/driving/${scn}.scn
                    --content ${PROJECT_SOURCE_DIR}/content)

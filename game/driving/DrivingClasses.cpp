@@ -5,6 +5,7 @@
 #include "driving/CoinSoundPlayer.h"
 #include "driving/FailedSound.h"
 #include "driving/Gameplay.h"
+#include "driving/OnScreenControls.h"
 #include "rl/StaticFields.h"
 
 namespace game {
@@ -14,6 +15,7 @@ void registerDrivingClasses() {
     rl::registerClass<CoinSoundPlayer>("CoinSoundPlayer");
     rl::registerClass<FailedSound>("FailedSound");
     rl::registerClass<BusInput>("BusInput");
+    rl::registerClass<OnScreenControls>("OnScreenControls");
     rl::registerClass<Autopilot>("Autopilot");
     rl::InstanceRegistry::instance().add("Gameplay", &Gameplay::instance);
 }

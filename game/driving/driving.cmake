@@ -7,4 +7,5 @@ target_sources(routeline_game PRIVATE
   driving/Gameplay.cpp
   driving/LevelPanelStatus.cpp
   driving/LiveComponent.cpp
+  driving/OnScreenControls.cpp
 )

@@ -10,6 +10,7 @@ void Image::describe(ClassBuilder<Image>& c) {
         .field("raycastTarget", &Image::raycastTarget)
         .enumField("fillMethod", &Image::fillMethod, {{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}})
         .field("preserveAspect", &Image::preserveAspect)
+        .field("icon", &Image::icon)
         .field("fillAmount", &Image::fillAmount_);
 }
 

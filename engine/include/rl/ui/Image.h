@@ -25,6 +25,9 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     // Keep the sprite's own proportions inside the rectangle (an icon) instead of stretching it.
     bool preserveAspect = false;
+    // A symbol drawn on the picture, by name ("play", "pause", "horn", "lock", ...): a button's icon,
+    // kept apart from the sprite so that a change of look (chosen, not chosen) keeps it. Empty: none.
+    std::string icon;
 
     // Always in [0, 1]: a value outside is clamped, a non-number reads as 0.
     float fillAmount() const { return clampFill(fillAmount_); }
