@@ -1,6 +1,7 @@
 # driving tests
 routeline_test(driving_test
   SOURCES driving/GameplayTest.cpp driving/BusDrivingTest.cpp driving/LiveComponentTest.cpp
+    driving/OrbitSceneTest.cpp
   LIBS routeline_app
   LABELS driving)
 target_compile_definitions(driving_test PRIVATE ROUTELINE_TEST_CONTENT="${PROJECT_SOURCE_DIR}/content")
