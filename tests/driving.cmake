@@ -21,3 +21,11 @@ routeline_test(scenery_test
     driving/scenery/EnvironmentTest.cpp
   LIBS routeline_game routeline_physics routeline_navigation
   LABELS driving)
+
+# The cameras, guidance, seasons and props played by the real executable against the game's content.
+foreach(scn intro_end)
+  add_test(NAME scenario_scenery_${scn}
+           COMMAND routeline sim ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/scenery/${scn}.scn
+                   --content ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(scenario_scenery_${scn} PROPERTIES LABELS "scenario;driving")
+endforeach()

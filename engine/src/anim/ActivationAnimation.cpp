@@ -8,7 +8,9 @@
 namespace rl {
 
 void ActivationAnimation::describe(ClassBuilder<ActivationAnimation>& c) {
-    c.field("clip", &ActivationAnimation::clip).field("length", &ActivationAnimation::length);
+    c.field("clip", &ActivationAnimation::clip)
+        .field("length", &ActivationAnimation::length)
+        .field("onEnd", &ActivationAnimation::onEnd);
 }
 
 void ActivationAnimation::OnEnable() {
@@ -19,6 +21,9 @@ void ActivationAnimation::OnEnable() {
 void ActivationAnimation::Update() {
     if (run_->time < length) {
         run_->time = std::min(length, run_->time + world().time().deltaTime);
+        if (run_->time >= length) {
+            onEnd.invoke();
+        }
     }
 }
 
