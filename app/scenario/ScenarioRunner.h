@@ -15,6 +15,7 @@ struct RunnerOptions {
     std::filesystem::path contentDir; // scenes and levels
     std::ostream* out = nullptr;      // the log as it goes, and the verdict
     std::filesystem::path adsSandbox; // the sandbox ads settings file; empty: the content's own
+    std::string remoteConfig;         // the remote configuration's source (a script's line wins)
 };
 
 // Plays a scenario headless against the real game. Exit codes: 0 every expectation held, 1 one failed

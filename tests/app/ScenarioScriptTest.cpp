@@ -1,5 +1,6 @@
 #include "scenario/ScenarioScript.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +22,13 @@ TEST_P(BadScripts, AreRefusedWithTheLineAndTheReason) {
     std::vector<app::ScriptError> errors;
     app::parseScenario("s.scn", GetParam().text, errors);
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front().format(), GetParam().error);
+    // A message that lists what there is is checked up to the list.
+    const std::string want = GetParam().error;
+    if (want.back() == '(') {
+        EXPECT_EQ(errors.front().format().substr(0, want.size()), want);
+    } else {
+        EXPECT_EQ(errors.front().format(), want);
+    }
 }
 
 const BadScript kBad[] = {
@@ -88,6 +95,96 @@ const BadScript kBad[] = {
      "s.scn:2: expect banners takes a count, not '1.5'"},
     {"ConsentFormsWords", "start\nexpect consent-forms\n",
      "s.scn:2: expect consent-forms: wrong number of words"},
+    // Numbers: finite, within their type's range, waits bounded, the word named.
+    {"WaitForEver", "start\nwait inf\n",
+     "s.scn:2: wait takes seconds from 0 to 3600: 'inf' is not a finite number"},
+    {"WaitNotANumber", "start\nwait nan\n",
+     "s.scn:2: wait takes seconds from 0 to 3600: 'nan' is not a finite number"},
+    {"WaitTooLarge", "start\nwait 1e400\n",
+     "s.scn:2: wait takes seconds from 0 to 3600: '1e400' is too large for a number"},
+    {"WaitTooLong", "start\nwait 3601s\n",
+     "s.scn:2: wait takes seconds from 0 to 3600: '3601' is out of range (0 to 3600)"},
+    {"WaitTooManyFrames", "start\nwait 99999999999999 frames\n",
+     "s.scn:2: wait takes a whole number of frames from 0 to 216000: '99999999999999' is out of range (0 to "
+     "216000)"},
+    {"WaitPartFrames", "start\nwait 2.5 frames\n",
+     "s.scn:2: wait takes a whole number of frames from 0 to 216000: '2.5' is not a whole number"},
+    {"AxisNotFinite", "start\naxis Vertical nan\n",
+     "s.scn:2: axis takes a number from -1 to 1: 'nan' is not a finite number"},
+    {"AxisOutOfRange", "start\naxis Vertical 2\n",
+     "s.scn:2: axis takes a number from -1 to 1: '2' is out of range (-1 to 1)"},
+    {"SetIntOverflow", "set-int k 2147483648\nstart\n",
+     "s.scn:1: set-int takes a whole number: '2147483648' is out of range (-2147483648 to 2147483647)"},
+    {"SetIntPart", "set-int k 1.5\nstart\n",
+     "s.scn:1: set-int takes a whole number: '1.5' is not a whole number"},
+    {"SetFloatTooLarge", "set-float k 1e39\nstart\n",
+     "s.scn:1: set-float: '1e39' is out of range (-3.402823466e+38 to 3.402823466e+38)"},
+    {"SetFloatHex", "set-float k 0x10\nstart\n", "s.scn:1: set-float: '0x10' is not a number"},
+    {"MemoryTooLarge", "memory 1e400\nstart\n",
+     "s.scn:1: memory takes megabytes, a whole number: '1e400' is not a whole number"},
+    {"SeedTooLarge", "seed 99999999999999999999\nstart\n",
+     "s.scn:1: seed: '99999999999999999999' is out of range (0 to 9223372036854775807)"},
+    {"FrameTimeTooLong", "frame-time 5\nstart\n",
+     "s.scn:1: frame-time: '5' is out of range (0.0001 to 1 second)"},
+    {"StallForEver", "start\nstall inf\n",
+     "s.scn:2: stall takes real seconds from 0 to 300: 'inf' is not a finite number"},
+    {"TimescaleNan", "start\ntimescale nan\n",
+     "s.scn:2: timescale takes a number from 0 to 100: 'nan' is not a finite number"},
+    {"KeyFloatNan", "start\nexpect key k float nan\n", "s.scn:2: expect key: 'nan' is not a finite number"},
+    {"KeyIntOverflow", "start\nexpect key k int 2147483648\n",
+     "s.scn:2: expect key: '2147483648' is out of range (-2147483648 to 2147483647)"},
+    {"CallIntOverflow", "start\ncall MenuManager.SelectLevel(99999999999)\n",
+     "s.scn:2: MenuManager.SelectLevel: '99999999999' is out of range (-2147483648 to 2147483647)"},
+    {"LogCountNegative", "start\nexpect log-count \"x\" -1\n",
+     "s.scn:2: expect log-count \"TEXT\" takes a whole number of lines"},
+    {"WaitUntilForEver", "start\nwait-until Panel active inf\n",
+     "s.scn:2: wait-until ends with its time-out, seconds from 0 to 3600: 'inf' is not a finite number"},
+    {"CompareNan", "start\nexpect field Bus Rigidbody.mass < nan\n",
+     "s.scn:2: expect field Rigidbody.mass: 'nan' is not a finite number"},
+    // Names: checked against the game's classes, fields and operations before the run.
+    {"MisspeltClass", "start\ncall MenuManagr.SelectLevel(3)\n", "s.scn:2: no component class MenuManagr"},
+    {"MisspeltField", "start\nexpect field Menu MenuManager.LevelNm 3\n",
+     "s.scn:2: expect field: MenuManager has no field LevelNm"},
+    {"MisspeltFieldClass", "start\nexpect field Menu MenuManagr.LevelNum 3\n",
+     "s.scn:2: expect field: no component class MenuManagr"},
+    {"MisspeltStatic", "start\nexpect static MenuManager.LevelNm 3\n",
+     "s.scn:2: no process-wide field MenuManager.LevelNm"},
+    {"MisspeltStaticSet", "static MenuManager.LevelNm 3\nstart\n",
+     "s.scn:1: no process-wide field MenuManager.LevelNm"},
+    {"StaticValue", "static MenuManager.LevelNum many\nstart\n",
+     "s.scn:1: MenuManager.LevelNum: 'many' is not a number"},
+    {"MisspeltInstanceField", "start\nexpect instance LevelsPanel._statu ride\n",
+     "s.scn:2: expect instance: LevelsPanel has no field _statu"},
+    {"MisspeltEnumMember", "start\nexpect instance LevelsPanel._status rid\n",
+     "s.scn:2: expect instance LevelsPanel._status: 'rid' is not one of ride, unlock, none"},
+    {"NoLiveInstance", "start\nexpect instance Slider.value 1\n",
+     "s.scn:2: Slider has no live-instance reference"},
+    {"MisspeltEnabledClass", "start\nexpect enabled Menu MenuManagr true\n",
+     "s.scn:2: no component class MenuManagr"},
+    {"CallArgumentKind", "start\ncall MenuManager.SelectLevel(\"three\")\n",
+     "s.scn:2: MenuManager.SelectLevel: 'three' is not a number"},
+    {"CallNoArgument", "start\ncall MenuManager.MoreGames(3)\n",
+     "s.scn:2: MenuManager.MoreGames: this operation takes no argument, not '3'"},
+    {"SetActiveWithoutObject", "start\ncall GameObject.SetActive(true)\n",
+     "s.scn:2: call GameObject.SetActive names its object: call OBJECT:GameObject.SetActive(true)"},
+    {"VectorPart", "start\nexpect field Bus Transform.position.w 1\n",
+     "s.scn:2: expect field: a vector has x, y, z and magnitude, not 'w'"},
+    {"OrderOnEnum", "start\nexpect instance LevelsPanel._status > 1\n",
+     "s.scn:2: expect instance LevelsPanel._status: an enumeration can't be compared by size; compare a "
+     "number (a "
+     "vector's x, y, z or magnitude, a list's count)"},
+    {"BetweenOrder", "start\nexpect field Bus Rigidbody.mass between 5 1\n",
+     "s.scn:2: expect field Rigidbody.mass: between A B takes the smaller number first"},
+    {"ReadOnlyField", "start\nset-field Bus Transform.lossyScale 1,1,1\n",
+     "s.scn:2: set-field: Transform.lossyScale can only be read"},
+    {"SetFieldValue", "start\nset-field Bus Rigidbody.mass heavy\n",
+     "s.scn:2: set-field: Rigidbody.mass: 'heavy' is not a number"},
+    {"PlaceVector", "start\nplace Bus 1,2\n", "s.scn:2: place: '1,2' is not x,y,z"},
+    {"UnknownReading", "start\nexpect value weather sunny\n",
+     "s.scn:2: expect value: no reading 'weather' ("},
+    {"ContentAfterStart", "start\ncontent ../content\n", "s.scn:2: 'content' belongs before 'start'"},
+    {"MisspeltWaitUntil", "start\nwait-until field Bus Rigidbdy.mass > 1 5\n",
+     "s.scn:2: wait-until: expect field: no component class Rigidbdy"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenario, BadScripts, ::testing::ValuesIn(kBad),
@@ -148,6 +245,68 @@ TEST(ScenarioScript, EveryErrorOfAScriptIsReportedAtOnce) {
     std::vector<app::ScriptError> errors;
     app::parseScenario("s.scn", "start\njump\nhop\nexpect weather\n", errors);
     EXPECT_EQ(errors.size(), 3u);
+}
+
+// A misspelt name is found before the run, wherever it stands: an earlier expectation that would
+// fail does not hide it.
+TEST(ScenarioScript, MisspeltNamesAreFoundBeforeTheRun) {
+    std::vector<app::ScriptError> errors;
+    app::parseScenario("s.scn",
+                       "start MainMenu\n"
+                       "expect key never int 1\n"
+                       "call MenuManager.SelectLevl(3)\n"
+                       "expect field Menu MenuManager.LevelNm 3\n"
+                       "expect static MenuManager.LevelNm 3\n"
+                       "expect instance LevelsPanel._status rid\n",
+                       errors);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(errors[0].line, 3);
+    EXPECT_THAT(errors[0].message, ::testing::StartsWith("MenuManager has no operation SelectLevl ("));
+    EXPECT_THAT(errors[0].message, ::testing::HasSubstr("SelectLevel"));
+    EXPECT_EQ(errors[3].line, 6);
+}
+
+// The checks testers write: every form of the language a script can use is taken.
+TEST(ScenarioScript, TheTestersChecksAreTaken) {
+    std::vector<app::ScriptError> errors;
+    const auto script = app::parseScenario("ok.scn",
+                                           "content ../content\n"
+                                           "start GameScene\n"
+                                           "activate Canvas/GameplayPanel\n"
+                                           "deactivate Canvas/GameplayPanel\n"
+                                           "call Canvas/GameplayPanel:GameObject.SetActive(true)\n"
+                                           "place Buses/Bus1 0,0.5,10 0,90,0\n"
+                                           "set-velocity Buses/Bus1 0,0,8.33\n"
+                                           "set-field Buses/Bus1 Rigidbody.drag 0.5\n"
+                                           "set-field Buses/Bus1 Transform.position 1,2,3\n"
+                                           "expect field Buses/Bus1 Transform.position 1,2,3 within 0.01\n"
+                                           "expect field Buses/Bus1 Rigidbody.velocity.magnitude < 9\n"
+                                           "expect field Buses/Bus1 Rigidbody.kmh between 29 31\n"
+                                           "expect field Buses/Bus1 GameObject.activeSelf true\n"
+                                           "expect self-active Buses/Bus1\n"
+                                           "expect field Notification Animator.show true\n"
+                                           "expect field Img Image.color.a >= 0.5\n"
+                                           "expect field Lamp Visual.material.color 1,0,0,1\n"
+                                           "expect field Route LineRenderer.positions[2].x != 0\n"
+                                           "expect value quality 2\n"
+                                           "expect value audio.volume 0.5\n"
+                                           "expect value audio.pause false\n"
+                                           "expect value vehicle.inputMode Tilt\n"
+                                           "expect value vehicle.automaticReverse true\n"
+                                           "expect value bus.indicator hazard\n"
+                                           "expect value application.quit true\n"
+                                           "expect value application.urls.count 1\n"
+                                           "expect value screen.sleepTimeout NeverSleep\n"
+                                           "expect played horn1 2\n"
+                                           "expect played click\n"
+                                           "expect opened \"https://example.test/\"\n"
+                                           "expect no-log-starting \"Error\"\n"
+                                           "wait-until Canvas/GameplayPanel active 30\n"
+                                           "wait-until log \"level complete\" 30\n"
+                                           "wait-until field Buses/Bus1 Transform.position.z > 40 30\n",
+                                           errors);
+    ASSERT_TRUE(errors.empty()) << errors.front().format();
+    EXPECT_EQ(script.steps.size(), 34u);
 }
 
 } // namespace

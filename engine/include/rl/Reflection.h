@@ -85,6 +85,9 @@ struct FieldInfo {
     // (AssetList, emptied with clearList). False, and nothing stored, when the asset is of another class.
     std::string assetClass;
     std::function<bool(void* field, const std::shared_ptr<Asset>& asset)> setAsset;
+    // Asset/AssetList: read back (Asset: one, which may be null).
+    std::function<std::shared_ptr<Asset>(const void* field, std::size_t i)> assetAt;
+    std::function<std::size_t(const void* field)> assetCount;
 };
 
 class ClassInfo {
@@ -243,6 +246,10 @@ public:
                 *static_cast<F*>(p) = std::move(typed);
                 return true;
             };
+            f.assetAt = [](const void* p, std::size_t) -> std::shared_ptr<Asset> {
+                return *static_cast<const F*>(p);
+            };
+            f.assetCount = [](const void*) -> std::size_t { return 1; };
         } else if constexpr (detail::IsAssetList<F>::value) {
             using Target = typename detail::IsAssetList<F>::Target;
             f.kind = FieldKind::AssetList;
@@ -256,6 +263,10 @@ public:
                 return true;
             };
             f.clearList = [](void* p) { static_cast<F*>(p)->clear(); };
+            f.assetAt = [](const void* p, std::size_t i) -> std::shared_ptr<Asset> {
+                return (*static_cast<const F*>(p))[i];
+            };
+            f.assetCount = [](const void* p) { return static_cast<const F*>(p)->size(); };
         } else {
             f.kind = detail::FieldKindOf<F>::value;
         }
