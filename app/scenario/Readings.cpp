@@ -238,7 +238,7 @@ int partIndex(const ValueType& t, const std::string& step) {
             }
         }
     } else {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < std::min(t.parts, 3); ++i) {
             if (step == kVectorParts[i]) {
                 return i;
             }
@@ -321,6 +321,10 @@ std::string fieldType(const rl::ClassInfo& cls, std::string_view field, ValueTyp
         break;
     case K::Color:
         type = ValueType::vector(true);
+        break;
+    case K::Vec2:
+        type = ValueType::vector();
+        type.parts = 2;
         break;
     case K::Enum:
         type = ValueType::number(true);
@@ -519,6 +523,10 @@ Value readField(rl::Component& c, const rl::FieldInfo& f) {
         const auto& v = *static_cast<const rl::Color*>(p);
         return Value::vector({v.r, v.g, v.b, v.a}, true);
     }
+    case K::Vec2: {
+        const auto& v = *static_cast<const rl::Vec2*>(p);
+        return Value::vector({v.x, v.y});
+    }
     case K::Enum: {
         Value v = Value::of(static_cast<double>(f.getEnum(p)), true);
         v.members = &f.enumMembers;
@@ -647,6 +655,7 @@ Value readSteps(Value v, const std::vector<std::string>& steps, std::size_t from
                 break;
             }
             ValueType t = ValueType::vector(v.colour);
+            t.parts = static_cast<int>(v.parts.size());
             const int k = partIndex(t, step);
             if (k < 0 || static_cast<std::size_t>(k) >= v.parts.size()) {
                 throw StepFailure{2, "a vector has no part '" + step + "'"};
@@ -1073,9 +1082,9 @@ std::string checkValue(const ValueType& type, const std::string& text, bool near
         return isBoolWord(text) || readFloat(text, why) ? std::string() : why;
     case K::Vector: {
         const auto parts = splitOn(text, ',');
-        const std::size_t want = type.colour ? 4 : 3;
+        const auto want = static_cast<std::size_t>(type.colour ? 4 : type.parts);
         if (parts.size() != want && !(type.colour && parts.size() == 3)) {
-            return "'" + text + "' is not " + (type.colour ? "r,g,b,a" : "x,y,z");
+            return "'" + text + "' is not " + (type.colour ? "r,g,b,a" : want == 2 ? "x,y" : "x,y,z");
         }
         for (const auto& p : parts) {
             if (!readReal(p, -1e300, 1e300, why)) {

@@ -61,17 +61,18 @@ struct ValueType {
     Value::Kind kind = Value::Kind::None; // None: known only when read (an animator parameter)
     bool whole = false;
     bool colour = false;
+    int parts = 3; // Vector: how many parts (2 for a screen point, 4 for a colour)
     const Members* members = nullptr;
     std::string cls;
     std::shared_ptr<ValueType> item; // List
 
     static ValueType any() { return {}; }
-    static ValueType of(Value::Kind k) { return ValueType{k, false, false, nullptr, {}, {}}; }
+    static ValueType of(Value::Kind k) { return ValueType{k, false, false, 3, nullptr, {}, {}}; }
     static ValueType number(bool whole = false) {
-        return ValueType{Value::Kind::Number, whole, false, nullptr, {}, {}};
+        return ValueType{Value::Kind::Number, whole, false, 3, nullptr, {}, {}};
     }
     static ValueType vector(bool colour = false) {
-        return ValueType{Value::Kind::Vector, false, colour, nullptr, {}, {}};
+        return ValueType{Value::Kind::Vector, false, colour, colour ? 4 : 3, nullptr, {}, {}};
     }
     static ValueType list(ValueType item);
     static ValueType component(std::string cls);
