@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 using namespace navtest;
@@ -52,6 +54,62 @@ TEST_F(Square, AgentsSentToOnePointCrowdAroundItWithoutOverlapping) {
         EXPECT_LT(flatDistance(where(agent), {0, 0, 8}), 3.0f) << agent->gameObject()->name();
     }
 }
+
+// Walkers sent to a bus door, with others standing or walking near it. Like passengers boarding, a
+// walker within 0.1 m of the door is taken out (every quarter of a second); each must get there.
+struct DoorCase {
+    const char* name;
+    std::vector<rl::Vec3> walkers;    // sent to the door at (0, 0, 0)
+    std::vector<rl::Vec3> bystanders; // standing, with no destination
+};
+void PrintTo(const DoorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToTheDoor : public Square, public ::testing::WithParamInterface<DoorCase> {
+public:
+    rl::NavMeshAgent* passenger(const std::string& name, const rl::Vec3& at) {
+        rl::NavMeshAgent* agent = walker(name, at);
+        agent->radius = 0.4f; // the game's passengers
+        agent->speed = 3.0f;
+        return agent;
+    }
+};
+
+TEST_P(ToTheDoor, EveryWalkerReachesTheDoorWhateverStandsAroundIt) {
+    const rl::Vec3 door{0, 0, 0};
+    std::vector<rl::NavMeshAgent*> walkers;
+    for (std::size_t i = 0; i < GetParam().walkers.size(); ++i) {
+        walkers.push_back(passenger("Walker" + std::to_string(i), GetParam().walkers[i]));
+    }
+    for (std::size_t i = 0; i < GetParam().bystanders.size(); ++i) {
+        passenger("Bystander" + std::to_string(i), GetParam().bystanders[i]);
+    }
+    for (rl::NavMeshAgent* w : walkers) {
+        ASSERT_TRUE(w->SetDestination(door));
+    }
+    for (int quarter = 0; quarter < 4 * 15; ++quarter) {
+        frames(15);
+        for (rl::NavMeshAgent* w : walkers) {
+            if (w->gameObject()->activeSelf() && distance(where(w), door) < 0.1f) {
+                w->gameObject()->SetActive(false);
+            }
+        }
+    }
+    for (rl::NavMeshAgent* w : walkers) {
+        EXPECT_FALSE(w->gameObject()->activeSelf())
+            << w->gameObject()->name() << " still " << flatDistance(where(w), door) << " m from the door";
+    }
+}
+
+const DoorCase kDoorCases[] = {
+    {"OneMetreAwayWithSomeoneStandingNearby", {{0, 0, -1}}, {{3.5f, 0, 0.5f}}},
+    {"PastThreeStandingAroundTheDoor", {{0, 0, -4}}, {{1.5f, 0, 0.5f}, {-2, 0, 1}, {2.5f, 0, -2}}},
+    {"TwoSideBySideFromFiveMetres", {{-0.5f, 0, -5}, {0.5f, 0, -5}}, {}},
+    {"FourInARowWithABystander", {{-3, 0, -6}, {-1, 0, -6}, {1, 0, -6}, {3, 0, -6}}, {{2, 0, 1.5f}}},
+};
+INSTANTIATE_TEST_SUITE_P(Crowd, ToTheDoor, ::testing::ValuesIn(kDoorCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Square, DeactivatingAnAgentTakesItOutOfTheCrowdAndActivatingPutsItBack) {
     rl::NavMeshAgent* agent = walker("Passenger", {-10, 0, 0});

@@ -21,6 +21,14 @@ constexpr float kMovedByOthers = 1e-3f;
 constexpr float kRewalkMargin = 0.2f;
 // Slower than this, the agent keeps facing the way it faces.
 constexpr float kTurnSpeed = 0.1f;
+// The crowd slows an agent down over the last two radii before its destination. There the others'
+// pushes would outweigh its own pace and could hold it off the spot for good, so from there on it
+// steps straight in (the arrival radius, in radii).
+constexpr float kArrivalRadii = 2.0f;
+// How hard the others push an agent aside, at most, as a share of its own speed: it always makes
+// headway towards its destination.
+constexpr float kSeparationShare = 0.5f;
+constexpr float kSeparationWeight = 2.0f;
 
 float finiteOr(float v, float fallback) {
     return std::isfinite(v) ? v : fallback;
@@ -142,6 +150,7 @@ AgentParams RecastNavigation::Impl::paramsOf(AgentRecord& record) {
     p.acceleration = take("acceleration", a.acceleration, 0.0f, 10000.0f);
     p.standing = a.isStopped || record.arrived;
     p.closing = record.closing;
+    p.stepping = record.stepping;
     if (!bad.empty() && !record.warned) {
         record.warned = true;
         rl::logWarning("Navigation: the NavMeshAgent of '" + a.gameObject()->path() + "': " + bad);
@@ -160,9 +169,15 @@ dtCrowdAgentParams toDetour(const AgentParams& p, AgentRecord& record, int avoid
     d.maxSpeed = p.standing ? 0.0f : p.speed;
     d.collisionQueryRange = p.radius * 12.0f;
     d.pathOptimizationRange = p.radius * 30.0f;
-    d.separationWeight = 2.0f;
-    d.updateFlags =
-        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    d.separationWeight = std::min(kSeparationWeight, kSeparationShare * p.speed);
+    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (p.stepping) {
+        // Stepping in: it sees no one, so nothing pushes or steers it off the spot; the others see it
+        // and make way.
+        d.collisionQueryRange = p.radius * 0.01f;
+    } else {
+        d.updateFlags |= DT_CROWD_SEPARATION;
+    }
     // Steering around walls would keep it from a destination near the surface's edge: the last steps
     // go straight, as the corridor allows.
     if (!p.standing && !p.closing) {
@@ -313,17 +328,18 @@ void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
         } else if (record.arrived && state.remainingDistance > stopAt + kRewalkMargin) {
             record.arrived = false;
         }
-        record.closing = state.remainingDistance < record.applied.radius;
-        apply(record, paramsOf(record));
+        record.closing = state.remainingDistance < kArrivalRadii * record.applied.radius;
         break;
     }
     case DT_CROWDAGENT_TARGET_FAILED:
         clearPath(state);
+        record.closing = false;
         break;
     default: // none: no destination, or it was dropped
         state.pathPending = false;
         state.hasPath = false;
         state.remainingDistance = 0;
+        record.closing = false;
         break;
     }
     writePosition(record, exact(toVec3(ag->npos)));
@@ -344,6 +360,39 @@ void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
     const float turn = std::clamp(std::remainder(want - facing, 360.0f), -maxTurn, maxTurn);
     if (turn != 0) {
         a.transform().setRotation(rl::Quat::euler(0, facing + turn, 0));
+    }
+}
+
+void RecastNavigation::Impl::arbitrateArrivals() {
+    std::vector<AgentRecord*> closing;
+    for (const auto& record : agents) {
+        if (record->slot >= 0 && record->closing) {
+            closing.push_back(record.get());
+        }
+    }
+    // Two agents whose destinations are closer than their radii make for one spot: the one nearer it
+    // goes first (on a tie, the one that came first), the other waits its turn among the rest.
+    for (std::size_t i = 0; i < closing.size(); ++i) {
+        AgentRecord& a = *closing[i];
+        const rl::NavAgentState& sa = a.agent->navState();
+        bool first = true;
+        for (std::size_t j = 0; j < closing.size() && first; ++j) {
+            const AgentRecord& b = *closing[j];
+            const rl::NavAgentState& sb = b.agent->navState();
+            const float apart = a.applied.radius + b.applied.radius;
+            if (i == j || (sa.destination - sb.destination).sqrLength() >= apart * apart) {
+                continue;
+            }
+            first = !(sb.remainingDistance < sa.remainingDistance ||
+                      (sb.remainingDistance == sa.remainingDistance && j < i));
+        }
+        a.stepping = first;
+    }
+    for (const auto& record : agents) {
+        if (!record->closing) {
+            record->stepping = false;
+        }
+        apply(*record, paramsOf(*record));
     }
 }
 

@@ -25,7 +25,8 @@ struct AgentParams {
     float speed = 0;
     float acceleration = 0;
     bool standing = false; // stopped, or arrived within its stopping distance
-    bool closing = false;  // within a radius of the destination: it steps straight there
+    bool closing = false;  // within its arrival radius of the destination: no steering round walls
+    bool stepping = false; // ... and first in line for that spot: it steps straight in, others make way
     bool operator==(const AgentParams&) const = default;
 };
 
@@ -42,9 +43,10 @@ struct AgentRecord {
     bool hasWritten = false;
     rl::Vec3 triedAt; // where it last failed to find a surface
     bool tried = false;
-    bool arrived = false; // standing within its stopping distance of the destination
-    bool closing = false; // the last steps to the destination
-    bool warned = false;  // a field out of range was reported
+    bool arrived = false;  // standing within its stopping distance of the destination
+    bool closing = false;  // the last steps to the destination
+    bool stepping = false; // closing, and no one nearer the same spot: it steps straight in
+    bool warned = false;   // a field out of range was reported
 
     // The record of a crowd agent, or null for one that isn't ours.
     static AgentRecord* of(const dtCrowdAgent& agent);
@@ -95,6 +97,8 @@ struct RecastNavigation::Impl {
     void apply(AgentRecord& record, const AgentParams& params);
     void sync(AgentRecord& record);
     void readBack(AgentRecord& record, float dt);
+    // Of the agents closing on one spot, lets the nearest step straight in.
+    void arbitrateArrivals();
     void writePosition(AgentRecord& record, const rl::Vec3& feet);
 };
 

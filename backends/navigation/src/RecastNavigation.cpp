@@ -94,6 +94,7 @@ void RecastNavigation::step(float dt) {
     for (const auto& record : d.agents) {
         d.readBack(*record, std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f);
     }
+    d.arbitrateArrivals();
 }
 
 void RecastNavigation::objectDestroyed(rl::World&, rl::GameObject& object) {

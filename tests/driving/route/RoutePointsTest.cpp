@@ -160,6 +160,19 @@ TEST_F(Boarding, PassengersWaitUntilTheBusArrivesThenWalkToTheDoorAndGetIn) {
     EXPECT_EQ(passengersAboard(), 3);
 }
 
+// Passengers of the game's own size and pace, with someone who isn't boarding standing by the door:
+// the level need not stagger them for every one to get in.
+TEST_F(Boarding, FullSizedPassengersAllGetInPastSomeoneStandingByTheDoor) {
+    for (const auto& p : sitting->Passengers) {
+        p->radius = 0.4f;
+        p->speed = 3.0f;
+    }
+    passenger("Bystander", route, {3.0f, 0, 21.5f})->radius = 0.4f;
+    ASSERT_TRUE(driveUntil([&] { return busHeld(); }));
+    seconds(14.8);
+    EXPECT_EQ(passengersAboard(), 3);
+}
+
 TEST_F(Boarding, HoldsTheBusFifteenSecondsEvenWhenEveryoneIsInAfterThree) {
     ASSERT_TRUE(driveUntil([&] { return busHeld(); }));
     const int fadesAtArrival = fades();
