@@ -1,5 +1,6 @@
 #include "autoplay/Autoplay.h"
 #include "backends/store/DataDir.h"
+#include "check/DrivingSceneCheck.h"
 #include "host/GameHost.h"
 #include "rl/Log.h"
 #include "rl/render/MaterialLibrary.h"
@@ -151,6 +152,11 @@ int main(int argc, char** argv) {
         app::makeGameAssets(resources);
         auto errors = rl::loadMaterialLibrary(resources, dir / "materials.json");
         for (auto& e : rl::checkContent(dir, &resources)) {
+            errors.push_back(std::move(e));
+        }
+        // What only the driving scene put together shows: a skip button that can't be pressed, a bus
+        // placed inside a wall.
+        for (auto& e : app::checkDrivingScene(dir)) {
             errors.push_back(std::move(e));
         }
         for (const auto& e : errors) {

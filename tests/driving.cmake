@@ -1,14 +1,14 @@
 # driving tests
 routeline_test(driving_test
   SOURCES driving/GameplayTest.cpp driving/BusDrivingTest.cpp driving/LiveComponentTest.cpp
-    driving/OrbitSceneTest.cpp
+    driving/OrbitSceneTest.cpp driving/DrivingScreenTest.cpp
   LIBS routeline_app
   LABELS driving)
 target_compile_definitions(driving_test PRIVATE ROUTELINE_TEST_CONTENT="${PROJECT_SOURCE_DIR}/content")
 
 # The driving scene played by the real executable against the game's own content.
 foreach(scn career_level free_track free_drive drive controls cameras pause completion progress last_level
-            leave_early test_next failure touch_controls)
+            leave_early test_next failure touch_controls bus_controls)
   add_test(NAME scenario_driving_${scn}
            COMMAND routeline sim ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/driving/${scn}.scn
                    --content ${PROJECT_SOURCE_DIR}/content)

@@ -201,6 +201,21 @@ TEST_F(Gameplay, FreeModeRespawnsAtTheParkingPlace) {
     }
 }
 
+// The respawned bus stands where it was put, engine off and pedals up, on every free-mode level: the
+// parking place is clear of the buildings of each.
+TEST_F(Gameplay, FreeModeRespawnLeavesTheBusStandingStillAtTheParkingPlace) {
+    for (const int level : {0, 1, 9, 19}) {
+        SCOPED_TRACE(::testing::Message() << "free-mode level " << level + 1);
+        start(Mode::freeMode, level);
+        seconds(1.5);
+        gameplay().Respawn();
+        seconds(1.5);
+        EXPECT_LT(bus().speed(), 3.0f);
+        EXPECT_LT(rl::distance(positionOf(*bus().gameObject()), positionOf(object("SpawnPoints/ParkPos"))),
+                  0.5f);
+    }
+}
+
 TEST_F(Gameplay, CareerSpawnsAndRespawnsAtOneOfTheFourStartsAtRandom) {
     start(Mode::career, 0);
     std::vector<rl::Vec3> starts;
