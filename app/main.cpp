@@ -9,6 +9,7 @@
 #include "scenario/ScenarioRunner.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
@@ -157,7 +158,9 @@ int main(int argc, char** argv) {
         // What only the driving scene put together shows: a skip button that can't be pressed, a bus
         // placed inside a wall.
         for (auto& e : app::checkDrivingScene(dir)) {
-            errors.push_back(std::move(e));
+            if (std::find(errors.begin(), errors.end(), e) == errors.end()) {
+                errors.push_back(std::move(e));
+            }
         }
         for (const auto& e : errors) {
             std::cout << e << "\n";

@@ -11,6 +11,7 @@
 #include "rl/physics/BoxCollider.h"
 #include "rl/physics/CapsuleCollider.h"
 #include "rl/physics/SphereCollider.h"
+#include "rl/render/MaterialLibrary.h"
 #include "rl/scenedata/SceneIndex.h"
 #include "rl/scenedata/SceneLoader.h"
 
@@ -339,9 +340,16 @@ std::vector<std::string> checkDrivingScene(const std::filesystem::path& contentD
         return errors;
     }
     rl::World world;
-    makeGameAssets(world.facilities().resources);
-    const rl::SceneData data = rl::SceneLoader(contentDir, &world.facilities().resources).readScene(file);
+    rl::Resources& resources = world.facilities().resources;
+    makeGameAssets(resources);
+    errors = rl::loadMaterialLibrary(resources, contentDir / "materials.json");
+    const rl::SceneData data = rl::SceneLoader(contentDir, &resources).readScene(file);
     if (!data.ok()) {
+        // The data check tells these too; they are given here as well, so that nothing is passed
+        // unchecked.
+        for (const std::string& e : data.errors()) {
+            errors.push_back(e);
+        }
         return errors;
     }
     // Made under an object that stays off, nothing wakes: the scene is only looked at.

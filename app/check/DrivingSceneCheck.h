@@ -19,8 +19,9 @@ namespace app {
 //   in free drive, with no level on. The bus is the largest of the buses the controller may drive,
 //   from its wheels' clearance to its roof, so kerbs and the road under it don't count.
 //
-// Returns each problem as "file: /Object/Path: what is wrong"; empty when there is no driving scene
-// or its data doesn't load (those errors are the data check's). The classes must be registered.
+// Returns each problem as "file: /Object/Path: what is wrong"; empty when there is no driving scene.
+// When the scene's data doesn't load, its errors (which the data check tells as well) are returned
+// instead. The classes must be registered.
 std::vector<std::string> checkDrivingScene(const std::filesystem::path& contentDir);
 
 } // namespace app
