@@ -109,6 +109,25 @@ TEST_F(SceneFixture, AsyncLoadHoldsAtNinetyPercentUntilReleased) {
     EXPECT_EQ(world.activeScene()->name(), "MainMenu");
 }
 
+// Two parts of a scene that both load the next one share the load in flight: letting it in switches
+// the scene once.
+TEST_F(SceneFixture, APendingAsyncLoadIsFoundByItsSceneUntilItSwitchesIn) {
+    world.switchSceneNow("First");
+    EXPECT_EQ(world.pendingSceneLoad("MainMenu"), nullptr);
+    auto op = world.loadSceneAsync("MainMenu");
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 20; ++i) {
+        world.frame();
+    }
+    EXPECT_EQ(world.pendingSceneLoad("MainMenu"), op);
+    EXPECT_EQ(world.pendingSceneLoad("First"), nullptr);
+    world.pendingSceneLoad("MainMenu")->allowSceneActivation = true;
+    world.frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(world.activeScene()->name(), "MainMenu");
+    EXPECT_EQ(world.pendingSceneLoad("MainMenu"), nullptr);
+}
+
 TEST_F(SceneFixture, AFailedBuildKeepsTheSceneThatWasThere) {
     world.switchSceneNow("MainMenu");
     auto cap = std::make_shared<rl::CaptureSink>();
