@@ -21,6 +21,14 @@ public:
     void Update() override { ++n; }
 };
 
+class AllCalls : public rl::Component {
+public:
+    std::int64_t n = 0;
+    void Update() override { ++n; }
+    void LateUpdate() override { ++n; }
+    void FixedUpdate() override { ++n; }
+};
+
 class Waiter : public rl::Component {
 public:
     std::int64_t n = 0;
@@ -75,6 +83,117 @@ void BM_RoutineNextFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutineNextFrame)->Unit(benchmark::kMicrosecond);
 
+// Churn: 1% of 10,000 objects destroyed and made again, and 1% switched on or off, before every frame.
+// The runtime's cost of the three per-frame calls with that churn is the frame with components that
+// take the calls, less the same frame with components that take none (the churn's own cost: making
+// and destroying objects); the cost of keeping the call lists right stays in. Its bare counterpart is
+// three loops of virtual calls over 10,000 components.
+class NoCalls : public rl::Component {};
+
+template <class T> struct Churn {
+    explicit Churn(rl::World& w) : world(w) {}
+    rl::World& world;
+    std::vector<rl::GameObject*> objects;
+    std::size_t next = 0;
+    void setUp() {
+        for (int i = 0; i < kItems; ++i) {
+            rl::GameObject* o = world.createObject("C");
+            o->AddComponent<T>();
+            objects.push_back(o);
+        }
+        world.frame();
+    }
+    void between() {
+        for (int k = 0; k < kItems / 50; ++k) {
+            const std::size_t i = (next++ * 7919) % objects.size();
+            rl::GameObject* o = objects[i];
+            if (k % 2 == 0) {
+                world.destroy(o);
+                objects[i] = world.createObject("C");
+                objects[i]->AddComponent<T>();
+            } else {
+                o->SetActive(!o->activeSelf());
+            }
+        }
+    }
+};
+
+template <class T> void BM_ChurnFrame(benchmark::State& state) {
+    rl::World world;
+    Churn<T> churn(world);
+    churn.setUp();
+    for (auto _ : state) {
+        churn.between();
+        world.frame();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems * 3);
+}
+BENCHMARK(BM_ChurnFrame<AllCalls>)->Name("BM_ChurnFrameAllCalls")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChurnFrame<NoCalls>)->Name("BM_ChurnFrameNoCalls")->Unit(benchmark::kMicrosecond);
+
+void BM_PlainThreeVirtualLoops(benchmark::State& state) {
+    rl::World world;
+    std::vector<rl::Component*> all;
+    for (int i = 0; i < kItems; ++i) {
+        all.push_back(world.createObject("C")->AddComponent<AllCalls>());
+    }
+    for (auto _ : state) {
+        for (rl::Component* c : all) {
+            c->FixedUpdate();
+        }
+        for (rl::Component* c : all) {
+            c->Update();
+        }
+        for (rl::Component* c : all) {
+            c->LateUpdate();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems * 3);
+}
+BENCHMARK(BM_PlainThreeVirtualLoops)->Unit(benchmark::kMicrosecond);
+
+// Routines of each kind of wait, each resumed once per frame.
+class TimedWaiter : public rl::Component {
+public:
+    std::int64_t n = 0;
+    bool flag = true;
+    rl::Routine seconds() {
+        for (;;) {
+            co_await rl::WaitForSeconds(0.001);
+            ++n;
+        }
+    }
+    rl::Routine realSeconds() {
+        for (;;) {
+            co_await rl::WaitForSecondsRealtime(0.0);
+            ++n;
+        }
+    }
+    rl::Routine until() {
+        for (;;) {
+            co_await rl::WaitUntil([this] { return flag; });
+            ++n;
+        }
+    }
+};
+
+void BM_RoutineWait(benchmark::State& state) {
+    rl::World world;
+    auto* w = world.createObject("W")->AddComponent<TimedWaiter>();
+    for (int i = 0; i < kItems; ++i) {
+        w->StartCoroutine(state.range(0) == 0   ? w->seconds()
+                          : state.range(0) == 1 ? w->realSeconds()
+                                                : w->until());
+    }
+    world.frame();
+    for (auto _ : state) {
+        world.frame();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_RoutineWait)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"kind"})->Unit(benchmark::kMicrosecond);
+
 void BM_PlainCallbacks(benchmark::State& state) {
     std::int64_t n = 0;
     std::vector<std::function<void()>> callbacks(static_cast<std::size_t>(kItems), [&n] { ++n; });
@@ -99,6 +218,15 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // (a - b) / c: a runtime cost with its baseline's own cost taken out, against a bare loop.
+    void difference(const char* label, const std::string& a, const std::string& b,
+                    const std::string& c) const {
+        if (perIteration.count(a) && perIteration.count(b) && perIteration.count(c) &&
+            perIteration.at(c) > 0) {
+            std::cout << label << ": " << (perIteration.at(a) - perIteration.at(b)) / perIteration.at(c)
+                      << "x the plain loop\n";
+        }
+    }
     void ratio(const char* label, const std::string& a, const std::string& b) const {
         const auto ia = perIteration.find(a);
         const auto ib = perIteration.find(b);
@@ -117,6 +245,11 @@ int main(int argc, char** argv) {
     reporter.ratio("per-frame dispatch of 10,000 components", "BM_RuntimeUpdateDispatch",
                    "BM_PlainVirtualLoop");
     reporter.ratio("10,000 routines waiting one frame", "BM_RoutineNextFrame", "BM_PlainCallbacks");
+    reporter.ratio("10,000 routines waiting scaled seconds", "BM_RoutineWait/kind:0", "BM_PlainCallbacks");
+    reporter.ratio("10,000 routines waiting real seconds", "BM_RoutineWait/kind:1", "BM_PlainCallbacks");
+    reporter.ratio("10,000 routines waiting until a condition", "BM_RoutineWait/kind:2", "BM_PlainCallbacks");
+    reporter.difference("three calls over 10,000 components with 1% churn", "BM_ChurnFrameAllCalls",
+                        "BM_ChurnFrameNoCalls", "BM_PlainThreeVirtualLoops");
     benchmark::Shutdown();
     return 0;
 }

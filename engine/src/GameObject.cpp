@@ -4,6 +4,13 @@
 
 namespace rl {
 
+void GameObject::setActiveInHierarchy(bool active) {
+    activeInHierarchy_ = active;
+    for (auto& c : components_) {
+        c->objectActive_ = active;
+    }
+}
+
 GameObject::GameObject(World& world, std::string name)
     : world_(&world), name_(std::move(name)), transform_(*this) {}
 

@@ -6,6 +6,7 @@
 #include "rl/Reflection.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace rl {
@@ -139,20 +140,18 @@ void World::startPass() {
     }
 }
 
-void World::dispatch(std::vector<Component*>& list, std::uint32_t /*bit*/, void (Component::*fn)()) {
+template <void (Component::*Fn)()> void World::dispatch(std::vector<Component*>& list, const char* name) {
+    // The list may grow while it is walked (a call adds a component): index, don't iterate.
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) {
+        assert(c->destroyed_ || c->objectActive_ == c->gameObject_->activeInHierarchy_);
+        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->objectActive_) {
             continue;
         }
         try {
-            (c->*fn)();
+            (c->*Fn)();
         } catch (...) {
-            reportComponentError(*c,
-                                 fn == &Component::Update       ? "Update"
-                                 : fn == &Component::LateUpdate ? "LateUpdate"
-                                                                : "FixedUpdate",
-                                 std::current_exception());
+            reportComponentError(*c, name, std::current_exception());
         }
     }
 }
@@ -169,16 +168,24 @@ void World::fixedPass() {
         fixedAccumulator_ -= step;
         time_.fixedTime += step;
         ++steps;
-        dispatch(fixedList_, kCallFixedUpdate, &Component::FixedUpdate);
+        dispatch<&Component::FixedUpdate>(fixedList_, "FixedUpdate");
         for (WorldSystem* s : systems_) {
             s->fixedStep(*this, time_.fixedDeltaTime);
         }
-        for (std::size_t i = 0; i < routines_.size(); ++i) {
-            RoutineRecord* r = routines_[i].get();
-            if (!r->finished && !r->running && r->kind == RoutineWait::Kind::FixedUpdate &&
-                r->readyFrame <= time_.frameCount) {
-                resumeRoutine(*r);
+        // Most frames nobody waits for a physics step: skip the walk over every routine then.
+        if (fixedStepWaiters_) {
+            bool waiting = false;
+            for (std::size_t i = 0; i < routines_.size(); ++i) {
+                RoutineRecord* r = routines_[i].get();
+                if (r->finished || r->running || r->kind != RoutineWait::Kind::FixedUpdate) {
+                    continue;
+                }
+                if (r->readyFrame <= time_.frameCount) {
+                    resumeRoutine(*r);
+                }
+                waiting = waiting || (!r->finished && r->kind == RoutineWait::Kind::FixedUpdate);
             }
+            fixedStepWaiters_ = waiting;
         }
     }
     if (steps == options_.maxFixedStepsPerFrame && fixedAccumulator_ >= step) {
@@ -219,7 +226,8 @@ void World::destroyPass() {
         invokes_.end());
     // Free what is gone: destroyed components leave their objects, destroyed objects leave the world.
     std::vector<std::shared_ptr<Object>> graveyard;
-    for (auto& o : objects_) {
+    // Only components destroyed on their own leave live objects; most frames destroy whole objects.
+    for (auto& o : componentsDestroyedAlone_ ? objects_ : noObjects_) {
         if (o->destroyed_) {
             continue;
         }
@@ -232,6 +240,7 @@ void World::destroyPass() {
         }
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](const auto& c) { return c->destroyed_; }), cs.end());
     }
+    componentsDestroyedAlone_ = false;
     std::vector<std::shared_ptr<GameObject>> keep;
     keep.reserve(objects_.size());
     for (auto& o : objects_) {
@@ -247,10 +256,6 @@ void World::destroyPass() {
         }
     }
     objects_.swap(keep);
-    objectIndex_.clear();
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-        objectIndex_[objects_[i].get()] = i;
-    }
     graveyard.clear();
 }
 
@@ -281,14 +286,14 @@ void World::frame() {
         s->beginFrame(*this);
     }
     fixedPass();
-    dispatch(updateList_, kCallUpdate, &Component::Update);
+    dispatch<&Component::Update>(updateList_, "Update");
     routinePass(false);
     invokePass();
     asyncLoadPass();
     for (WorldSystem* s : systems_) {
         s->update(*this);
     }
-    dispatch(lateList_, kCallLateUpdate, &Component::LateUpdate);
+    dispatch<&Component::LateUpdate>(lateList_, "LateUpdate");
     for (WorldSystem* s : systems_) {
         s->endFrame(*this);
     }

@@ -15,19 +15,18 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
     auto object = std::make_shared<GameObject>(*this, std::move(name));
     GameObject* raw = object.get();
     raw->id_ = nextId_++;
-    objectIndex_[raw] = objects_.size();
     objects_.push_back(std::move(object));
     if (parent && !parent->destroyed()) {
         raw->parent_ = parent;
         raw->scene_ = parent->scene_;
         parent->children_.push_back(raw);
-        raw->activeInHierarchy_ = parent->activeInHierarchy_;
+        raw->setActiveInHierarchy(parent->activeInHierarchy_);
         raw->awakened_ = parent->awakened_;
     } else {
         Scene* scene = building_ ? building_.get() : active_.get();
         raw->scene_ = scene;
         scene->roots_.push_back(raw);
-        raw->activeInHierarchy_ = true;
+        raw->setActiveInHierarchy(true);
         raw->awakened_ = !building_;
     }
     return raw;
@@ -43,6 +42,7 @@ Component* World::attachComponent(GameObject& object, std::shared_ptr<Component>
     c->gameObject_ = &object;
     c->world_ = this;
     c->callbacks_ = callbacks;
+    c->objectActive_ = object.activeInHierarchy_;
     if (!c->info_) {
         c->info_ = ClassRegistry::instance().find(typeid(*c));
     }
@@ -125,7 +125,7 @@ void World::refreshActive(GameObject& root, bool parentActive, std::vector<GameO
     if (now == root.activeInHierarchy_) {
         return;
     }
-    root.activeInHierarchy_ = now;
+    root.setActiveInHierarchy(now);
     (now ? turnedOn : turnedOff).push_back(&root);
     for (GameObject* child : root.children_) {
         refreshActive(*child, now, turnedOn, turnedOff);
@@ -267,7 +267,6 @@ GameObject* World::cloneTree(const GameObject& original, GameObject* parent,
     auto object = std::make_shared<GameObject>(*this, original.name_);
     GameObject* raw = object.get();
     raw->id_ = nextId_++;
-    objectIndex_[raw] = objects_.size();
     objects_.push_back(std::move(object));
     raw->tag_ = original.tag_;
     raw->layer_ = original.layer_;
@@ -300,6 +299,7 @@ GameObject* World::cloneTree(const GameObject& original, GameObject* parent,
         copy->gameObject_ = raw;
         copy->world_ = this;
         copy->callbacks_ = c->callbacks_;
+        copy->objectActive_ = raw->activeInHierarchy_;
         raw->components_.push_back(std::move(copy));
     }
     for (const GameObject* child : original.children_) {
@@ -374,7 +374,7 @@ GameObject* World::instantiate(const GameObject& original, GameObject* parent) {
     }
     std::vector<GameObject*> on;
     std::vector<GameObject*> off;
-    root->activeInHierarchy_ = false;
+    root->setActiveInHierarchy(false);
     refreshActive(*root, parent ? parent->activeInHierarchy_ : true, on, off);
     const bool awakened = parent ? parent->awakened_ : !building_;
     if (awakened) {
@@ -415,6 +415,7 @@ void World::destroyComponentNow(Component* c) {
     stopRoutines(*c); // OnDestroy may have started one
     cancelInvokes(*c, std::nullopt);
     c->destroyed_ = true;
+    componentsDestroyedAlone_ = true;
     listsDirty_ = true;
 }
 
@@ -452,7 +453,7 @@ void World::destroyNow(GameObject* object) {
     object->parent_ = nullptr;
     for (GameObject* o : tree) {
         o->destroyed_ = true;
-        o->activeInHierarchy_ = false;
+        o->setActiveInHierarchy(false);
         for (auto& c : o->components_) {
             c->destroyed_ = true;
         }

@@ -38,6 +38,15 @@ void World::resumeRoutine(RoutineRecord& r) {
     r.running = true;
     r.handle.resume();
     r.running = false;
+    // The common case, a routine that waits another frame, settled here without the general path.
+    const auto& promise = r.handle.promise();
+    if (promise.wait.kind == RoutineWait::Kind::NextFrame && !promise.error && !r.stopRequested &&
+        !r.handle.done()) {
+        r.kind = RoutineWait::Kind::NextFrame;
+        r.fixedStepSeen = false;
+        r.readyFrame = time_.frameCount + 1;
+        return;
+    }
     settleRoutine(r);
 }
 
@@ -67,6 +76,10 @@ void World::settleRoutine(RoutineRecord& r) {
     case RoutineWait::Kind::EndOfFrame:
         r.readyFrame = inEndOfFrame_ ? frame + 1 : frame;
         endOfFrameWaiters_ = true;
+        break;
+    case RoutineWait::Kind::FixedUpdate:
+        r.readyFrame = frame + 1;
+        fixedStepWaiters_ = true;
         break;
     case RoutineWait::Kind::Seconds:
         r.deadline = time_.time + wait.seconds;
@@ -132,7 +145,7 @@ void World::routinePass(bool endOfFrame) {
     const std::int64_t frame = time_.frameCount;
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         RoutineRecord* r = routines_[i].get();
-        if (r->finished || r->running || r->readyFrame > frame) {
+        if (r->readyFrame > frame || r->finished || r->running) {
             continue;
         }
         bool ready = false;

@@ -103,6 +103,9 @@ private:
     const ClassInfo* info_ = nullptr;
     std::uint32_t callbacks_ = 0;
     bool enabled_ = true;
+    // The object's activeInHierarchy, mirrored here by the world so that the per-frame calls decide
+    // from the component alone, without touching its object's memory.
+    bool objectActive_ = false;
     bool awake_ = false;
     bool started_ = false;
     bool enableDelivered_ = false; // OnEnable was called and OnDisable not since

@@ -72,8 +72,10 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    // Sets activeInHierarchy_ and the mirror of it in every component.
+    void setActiveInHierarchy(bool active);
     bool activeSelf_ = true;
-    bool activeInHierarchy_ = false; // kept up to date by the world
+    bool activeInHierarchy_ = false; // kept up to date by the world, through setActiveInHierarchy
     bool awakened_ = false;          // the world has run the life of this object's components
     bool pendingDestroy_ = false;
     Transform transform_;

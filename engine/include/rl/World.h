@@ -196,7 +196,9 @@ private:
     void unloadScene(Scene& scene);
     void startPass();
     void fixedPass();
-    void dispatch(std::vector<Component*>& list, std::uint32_t bit, void (Component::*fn)());
+    // One per-frame call over a list, the call fixed at compile time so that each is a plain virtual
+    // call; the checks read only the component.
+    template <void (Component::*Fn)()> void dispatch(std::vector<Component*>& list, const char* name);
     void routinePass(bool endOfFrame);
     void resumeRoutine(RoutineRecord& record);
     void settleRoutine(RoutineRecord& record);
@@ -226,7 +228,8 @@ private:
     InstanceId nextId_ = 1;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
-    std::unordered_map<const GameObject*, std::size_t> objectIndex_;
+    const std::vector<std::shared_ptr<GameObject>> noObjects_;
+    bool componentsDestroyedAlone_ = false; // a component was destroyed without its object
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> building_;
     Scene persistent_{"DontDestroyOnLoad", -1};
@@ -264,6 +267,7 @@ private:
     double pendingReal_ = 0; // real time that passed while the application was in the background
     bool inEndOfFrame_ = false;
     bool endOfFrameWaiters_ = false; // some routine waits for the end of a frame
+    bool fixedStepWaiters_ = false;  // some routine may wait for the next physics step
     bool paused_ = false;
     bool inFrame_ = false;
     bool tearingDown_ = false;
