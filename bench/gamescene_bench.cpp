@@ -72,6 +72,49 @@ void BM_GameSceneFrame_BusDriving(benchmark::State& state) {
 }
 BENCHMARK(BM_GameSceneFrame_BusDriving)->UseRealTime();
 
+// A level start: from the load of GameScene with a level chosen to its first frame, walkable surfaces
+// and all; the level is the one given by the environment (ROUTELINE_BENCH_TRACK, ROUTELINE_BENCH_LEVEL),
+// career level 1 by default. And the same for the menu scene.
+void BM_SceneStart(benchmark::State& state, const char* sceneName) {
+    std::string dir = (std::filesystem::temp_directory_path() / "routeline_bench_XXXXXX").string();
+    if (!mkdtemp(dir.data())) {
+        state.SkipWithError("no save folder");
+        return;
+    }
+    const char* track = std::getenv("ROUTELINE_BENCH_TRACK");
+    const char* level = std::getenv("ROUTELINE_BENCH_LEVEL");
+    const bool free = track && std::string(track) == "free";
+    const int number = level ? std::atoi(level) : 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game::MenuManager::resetPlaySelection();
+        game::MenuManager::CareerMode = !free;
+        game::MenuManager::FreeMode = free;
+        (free ? game::MenuManager::LevelNum2 : game::MenuManager::LevelNum) = number;
+        game::VehicleSettings::instance().reset();
+        app::HostOptions options;
+        options.dataDir = dir;
+        options.contentDir = ROUTELINE_BENCH_CONTENT;
+        options.frameSeconds = kFrameSeconds;
+        auto host = std::make_unique<app::GameHost>(options);
+        host->createWorld();
+        state.ResumeTiming();
+        if (!host->startScene(sceneName)) {
+            state.SkipWithError("the scene could not be started");
+            break;
+        }
+        host->world()->runFrames(1);
+        state.PauseTiming();
+        host.reset();
+        state.ResumeTiming();
+    }
+    game::MenuManager::resetPlaySelection();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK_CAPTURE(BM_SceneStart, GameScene, "GameScene")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_SceneStart, MainMenu, "MainMenu")->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
 BENCHMARK_MAIN();

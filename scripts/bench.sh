@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Builds the release preset, runs every benchmark and prints one table: figure, measured, goal, and
+# "ok" or "short". Ratios are computed within one run of one benchmark program, so a busy machine
+# moves both sides alike. See docs/performance.md.
+#
+#   bash scripts/bench.sh            # every figure but the suite's time
+#   bash scripts/bench.sh --suite    # also times the whole test suite on two cores (20+ minutes)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+bin=build/release/bench
+reps=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
+
+"$bin/engine_bench" "${reps[@]}" --benchmark_out="$out/engine.json" >/dev/null 2>&1
+# The largest shipped career level stands for the busiest level start.
+largest=$(ls -S content/levels/career/*.json | head -1 | sed 's/.*\/0*\([0-9]*\)\.json/\1/')
+ROUTELINE_BENCH_TRACK=career ROUTELINE_BENCH_LEVEL=$largest \
+  "$bin/gamescene_bench" --benchmark_out_format=json --benchmark_out="$out/gamescene.json" >/dev/null 2>&1
+"$bin/physics_bench" --benchmark_filter=1000Static --benchmark_out_format=json \
+  --benchmark_out="$out/physics.json" >/dev/null 2>&1
+
+# A whole level played headless, the process's start included, and its peak memory.
+start=$(date +%s.%N)
+/usr/bin/time -f '%M' -o "$out/autoplay.mem" ./build/release/app/routeline autoplay --track career \
+  --level "$largest" >"$out/autoplay.log" 2>&1 || true
+end=$(date +%s.%N)
+echo "$start $end" >"$out/autoplay.wall"
+
+if [ "${1:-}" = "--suite" ]; then
+  s0=$(date +%s)
+  taskset -c 0,1 bash scripts/test.sh >"$out/suite.log" 2>&1 || true
+  echo $(( $(date +%s) - s0 )) >"$out/suite.seconds"
+fi
+
+python3 - "$out" "$largest" <<'PY'
+import json, os, re, sys
+out, largest = sys.argv[1], sys.argv[2]
+
+def runs(name):
+    p = os.path.join(out, name)
+    if not os.path.exists(p):
+        return {}
+    try:
+        data = json.load(open(p))
+    except ValueError:
+        return {}
+    found = {}
+    for b in data.get("benchmarks", []):
+        if b.get("aggregate_name") in (None, "", "median"):
+            base = b.get("run_name", b["name"])
+            found[base] = b
+    return found
+
+def us(b):
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+rows = []
+def row(figure, value, goal, ok, unit=""):
+    rows.append((figure, value, goal, "ok" if ok else "short"))
+
+e = runs("engine.json")
+def ratio(a, b):
+    return us(e[a]) / us(e[b]) if a in e and b in e else float("nan")
+r = ratio("BM_RuntimeUpdateDispatch", "BM_PlainVirtualLoop")
+row("Update dispatch, 10,000 components", f"{r:.2f}x bare loop", "<= 1.20x", r <= 1.2)
+if all(k in e for k in ("BM_ChurnFrameAllCalls", "BM_ChurnFrameNoCalls", "BM_PlainThreeVirtualLoops")):
+    c = (us(e["BM_ChurnFrameAllCalls"]) - us(e["BM_ChurnFrameNoCalls"])) / us(e["BM_PlainThreeVirtualLoops"])
+    row("Fixed/Update/LateUpdate with 1% churn", f"{c:.2f}x bare loops", "<= 1.20x", c <= 1.2)
+for name, label in (("BM_RoutineNextFrame", "next frame"), ("BM_RoutineWait/kind:0", "scaled seconds"),
+                    ("BM_RoutineWait/kind:1", "real seconds"), ("BM_RoutineWait/kind:2", "WaitUntil")):
+    r = ratio(name, "BM_PlainCallbacks")
+    row(f"routine resume, {label}", f"{r:.2f}x callback", "<= 2.00x", r <= 2.0)
+
+g = runs("gamescene.json")
+for key, label in (("BM_SceneStart/GameScene/iterations:5", f"level start, career {largest}"),
+                   ("BM_SceneStart/MainMenu/iterations:5", "menu scene start")):
+    if key in g:
+        ms = us(g[key]) / 1000
+        row(label, f"{ms:.1f} ms", "< 100 ms", ms < 100)
+if "BM_GameSceneFrame_BusDriving/real_time" in g:
+    ms = us(g["BM_GameSceneFrame_BusDriving/real_time"]) / 1000
+    row("driving frame, logic + physics", f"{ms:.3f} ms", "<= 0.33 ms", ms <= 0.33)
+p = runs("physics.json")
+for k, b in p.items():
+    if "1000Static" in k and "Step" in k:
+        ms = us(b) / 1000
+        row("physics step among 1,000 static colliders", f"{ms:.3f} ms", "(part of 0.33 ms)", ms <= 0.33)
+
+try:
+    start, end = map(float, open(os.path.join(out, "autoplay.wall")).read().split())
+    log = open(os.path.join(out, "autoplay.log")).read()
+    m = re.findall(r"\[(\d+)\]", log)
+    frames = int(m[-1]) if m else 0
+    simulated = frames / 60.0
+    speed = simulated / max(end - start, 1e-6)
+    row(f"headless career {largest}, process start included", f"{speed:.0f}x real time", ">= 2000x", speed >= 2000)
+    kb = int(open(os.path.join(out, "autoplay.mem")).read().strip().splitlines()[-1])
+    row("peak memory headless", f"{kb/1024:.0f} MB", "< 100 MB", kb < 100 * 1024)
+except (OSError, ValueError, IndexError):
+    pass
+
+suite = os.path.join(out, "suite.seconds")
+if os.path.exists(suite):
+    s = int(open(suite).read())
+    row("whole suite on two cores", f"{s/60:.1f} min", "<= 45 min", s <= 45 * 60)
+
+w = max(len(r[0]) for r in rows)
+v = max(len(r[1]) for r in rows)
+gw = max(len(r[2]) for r in rows)
+print(f"{'figure':<{w}}  {'measured':<{v}}  {'goal':<{gw}}")
+for f, val, goal, ok in rows:
+    print(f"{f:<{w}}  {val:<{v}}  {goal:<{gw}}  {ok}")
+PY
