@@ -138,8 +138,9 @@ std::string place(const rl::Vec3& p) {
     return text;
 }
 
-// On while `on` is: every object from it up to the holder (or to `root`, which the level controller
-// switches on itself) is on, and so is the component.
+// Whether the collider is there while the scene plays: it is enabled and every object from its own up
+// to the top of the scene is on, except `root` and what is above it (a level root, which the level
+// controller switches on itself).
 bool liveWith(const rl::Component& c, const rl::GameObject* holder, const rl::GameObject* root) {
     if (!c.enabled()) {
         return false;
