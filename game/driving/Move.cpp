@@ -14,7 +14,9 @@ void Move::describe(rl::ClassBuilder<Move>& c) {
         .field("zPos", &Move::zPos)
         .field("starTiles", &Move::starTiles)
         .field("prevRand", &Move::prevRand)
-        .field("num", &Move::num);
+        .field("num", &Move::num)
+        .field("laidCount", &Move::laidCount)
+        .field("sameInARow", &Move::sameInARow);
 }
 
 int Move::pickKey() {
@@ -52,7 +54,15 @@ void Move::layTile() {
     }
     num = key;
     pool->Reuse(num, {0, 0, zPos}, rl::Quat::identity());
+    if (!laid.empty() && laid.back() == num) {
+        ++sameInARow;
+    }
+    // The history is for checks of the strip; an endless drive keeps only the recent part of it.
+    if (laid.size() >= kHistory) {
+        laid.erase(laid.begin(), laid.begin() + static_cast<std::ptrdiff_t>(kHistory / 2));
+    }
     laid.push_back(num);
+    ++laidCount;
     prevRand = num;
     zPos += kTileLength;
 }

@@ -18,6 +18,7 @@ public:
     static constexpr float kTileLength = 50.0f;
     static constexpr float kLookAhead = 100.0f;
     static constexpr int kCopiesPerTile = 2;
+    static constexpr std::size_t kHistory = 4096;
 
     float speed = 0.0f;
     std::vector<rl::Ref<rl::GameObject>> Tiles;
@@ -27,7 +28,7 @@ public:
 
     float nextTileZ() const { return zPos; }
     int lastTileKey() const { return prevRand; }
-    // Every tile laid so far, by key, in order (for checks of the strip).
+    // The tiles laid, by key, in order (the last few thousand; for checks of the strip).
     const std::vector<int>& laidKeys() const { return laid; }
 
     static void describe(rl::ClassBuilder<Move>& c);
@@ -42,6 +43,8 @@ private:
     int prevRand = 0;
     int num = 0;
     std::vector<int> laid;
+    int laidCount = 0;  // tiles laid so far
+    int sameInARow = 0; // tiles laid right after the same tile (only when there is one kind of tile)
 };
 
 } // namespace game
