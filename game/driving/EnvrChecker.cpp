@@ -46,17 +46,30 @@ void EnvrChecker::Awake() {
     if (!_mesh) {
         _mesh = GetComponent<rl::Visual>();
     }
+    if (const rl::Visual* visual = _mesh.get()) {
+        ownMaterial = visual->material;
+        ownPatternColor = visual->patternColor;
+        ownKept = true;
+    }
 }
 
 void EnvrChecker::OnEnable() {
     apply();
 }
 
-std::shared_ptr<rl::Material> EnvrChecker::materialFor(MenuManager::season s) const {
+std::shared_ptr<rl::Material> EnvrChecker::shared(MenuManager::season s, const char* part) const {
     const char* name = seasonName(s);
-    if (!name) {
+    if (!name || surface.empty()) {
         return nullptr;
     }
+    std::string path = "season/" + surface + "/" + name;
+    if (part) {
+        path += std::string("/") + part;
+    }
+    return world().facilities().resources.load<rl::Material>(path);
+}
+
+std::shared_ptr<rl::Material> EnvrChecker::materialFor(MenuManager::season s) const {
     const std::shared_ptr<rl::Material>* own = nullptr;
     switch (s) {
     case MenuManager::season::day:
@@ -72,25 +85,29 @@ std::shared_ptr<rl::Material> EnvrChecker::materialFor(MenuManager::season s) co
         own = &_autum;
         break;
     case MenuManager::season::none:
-        break;
+        return nullptr;
     }
     if (own && *own) {
         return *own;
     }
-    if (surface.empty()) {
-        return nullptr;
-    }
-    return world().facilities().resources.load<rl::Material>("season/" + surface + "/" + name);
+    return shared(s, nullptr);
 }
 
 void EnvrChecker::apply() {
     rl::Visual* visual = _mesh.get();
-    if (!visual) {
+    const MenuManager::season s = seasonInForce();
+    if (!visual || s == MenuManager::season::none) {
         return;
     }
-    if (auto material = materialFor(seasonInForce())) {
-        visual->material = std::move(material);
+    if (!ownKept) {
+        ownMaterial = visual->material;
+        ownPatternColor = visual->patternColor;
+        ownKept = true;
     }
+    auto material = materialFor(s);
+    visual->material = material ? std::move(material) : ownMaterial;
+    const auto windows = shared(s, "windows");
+    visual->patternColor = windows ? windows->color : ownPatternColor;
 }
 
 } // namespace game

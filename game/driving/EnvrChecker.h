@@ -15,7 +15,9 @@ namespace game {
 
 // One material per season for the visual of a single object (a tree's crown, a roof, a lamp), set
 // each time the object comes on. A season without a material of its own takes the shared set named by
-// `surface`: the resource "season/<surface>/<day|night|autum|snow>". With no visual, or for the season
+// `surface`: the resource "season/<surface>/<day|night|autum|snow>"; a season with neither shows the
+// object's own surface, as the scene gave it. A shared "season/<surface>/<season>/windows" material
+// colours a window pattern in that season (lit windows at night). With no visual, or for the season
 // none, the surface stays as it is. `_mesh` left unset means the visual on the same object.
 class EnvrChecker : public rl::Component {
 public:
@@ -31,10 +33,18 @@ public:
 
     // Sets the material for the season in force.
     void apply();
-    // The material this object gets in a season (null: the surface is left as it is).
+    // The material this object gets in a season (null: its own surface).
     std::shared_ptr<rl::Material> materialFor(MenuManager::season s) const;
 
     static void describe(rl::ClassBuilder<EnvrChecker>& c);
+
+private:
+    std::shared_ptr<rl::Material> shared(MenuManager::season s, const char* part) const;
+
+    // The visual's surface as the scene gave it, put back in a season that has no material.
+    std::shared_ptr<rl::Material> ownMaterial;
+    rl::Color ownPatternColor{};
+    bool ownKept = false;
 };
 
 // The season the per-object materials follow: the driving scene's look when it has set one, else the

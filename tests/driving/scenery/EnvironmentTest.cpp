@@ -258,17 +258,35 @@ TEST_F(SeasonMaterials, EachSeasonGivesItsMaterialOwnBeforeShared) {
     EXPECT_EQ(visual->material->name(), "roof_autum") << "none leaves the surface as it was";
 }
 
-TEST_F(SeasonMaterials, WithoutAVisualOrAMaterialNothingIsSet) {
+TEST_F(SeasonMaterials, ASeasonWithoutAMaterialShowsTheObjectsOwnSurface) {
     rl::GameObject* bare = world.createObject("Bare");
-    bare->AddComponent<game::EnvrChecker>()->_day = own;
+    bare->AddComponent<game::EnvrChecker>()->_day = own; // no visual: nothing to set, no fault
+    auto painted = material("painted", rl::Color{0.2f, 0.4f, 0.9f, 1});
+    visual->material = painted;
+    visual->patternColor = {0.1f, 0.1f, 0.1f, 1};
     menu->_season = Season::day;
     roof->SetActive(true);
+    EXPECT_EQ(visual->material->name(), "roof_day");
     checker->surface = "nothing_like_this";
     checker->_night = nullptr;
     menu->_season = Season::night;
     roof->SetActive(false);
     roof->SetActive(true);
-    EXPECT_EQ(visual->material->name(), "roof_day");
+    EXPECT_EQ(visual->material, painted);
+}
+
+TEST_F(SeasonMaterials, AWindowsMaterialLightsTheWindowPatternInItsSeasonOnly) {
+    world.facilities().resources.add("season/roof/night/windows",
+                                     material("lit", rl::Color{1, 0.85f, 0.5f, 1}));
+    visual->patternColor = {0.1f, 0.1f, 0.2f, 1};
+    menu->_season = Season::night;
+    roof->SetActive(true);
+    EXPECT_EQ(visual->patternColor, (rl::Color{1, 0.85f, 0.5f, 1}));
+    menu->_season = Season::snow;
+    roof->SetActive(false);
+    roof->SetActive(true);
+    EXPECT_EQ(visual->patternColor, (rl::Color{0.1f, 0.1f, 0.2f, 1}));
+    EXPECT_EQ(visual->material->name(), "roof_snow");
 }
 
 TEST_F(SeasonMaterials, ObjectsFollowTheLookTheSceneDrew) {
