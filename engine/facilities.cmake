@@ -6,6 +6,8 @@ target_sources(routeline_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/anim/Animator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/audio/Audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/audio/AudioClip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/audio/AudioMixer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/audio/AudioStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/audio/AudioSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/audio/Synth.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/device/Application.cpp

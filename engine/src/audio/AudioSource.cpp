@@ -18,6 +18,7 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("mute", &AudioSource::mute)
         .field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
+        .field("pitch", &AudioSource::pitch)
         .op("Play", &AudioSource::Play)
         .op("Stop", &AudioSource::Stop)
         .op("Pause", &AudioSource::Pause)
@@ -141,6 +142,7 @@ void AudioSource::advance(double seconds, std::int64_t frame, bool listenerPause
         return;
     }
     constexpr double kSlack = 1e-6; // frame times are added up in floats
+    seconds *= std::isfinite(pitch) ? std::clamp(static_cast<double>(pitch), 0.0, 3.0) : 1.0;
     for (Voice& v : run_->voices) {
         if (v.startFrame >= frame) {
             continue; // started this frame: it begins to play from here

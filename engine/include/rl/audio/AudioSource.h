@@ -14,8 +14,8 @@ namespace rl {
 template <class T> class ClassBuilder;
 
 // A thing that makes sound: its own clip (Play, possibly looping) and any number of one-shots on top.
-// Sounds advance on real (unscaled) time; a sound that isn't looping ends when its clip's length has
-// passed. The source plays only while it is on (active and enabled): turning it off stops it, and
+// Sounds advance on real (unscaled) time, times the pitch; a sound that isn't looping ends when its clip's
+// length has passed. The source plays only while it is on (active and enabled): turning it off stops it, and
 // playOnAwake starts the clip each time it comes on. Every start is recorded (played()) and in the
 // world's Audio record.
 class AudioSource final : public Component {
@@ -26,6 +26,7 @@ public:
     bool playOnAwake = true;
     bool mute = false;
     bool ignoreListenerPause = false; // keeps playing while the world's audio is paused
+    float pitch = 1.0f;               // how fast its sounds play, in [0, 3]: 2 is an octave up
 
     // One sound being played.
     struct Voice {
