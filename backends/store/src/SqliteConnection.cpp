@@ -286,6 +286,14 @@ SqliteConnection::~SqliteConnection() {
     sqlite3_close_v2(db_);
 }
 
+std::optional<std::vector<std::string>> SqliteConnection::keys() {
+    std::vector<std::string> rows;
+    if (const Failure failure = run(db_, "SELECT key FROM settings ORDER BY key", &rows); !failure.ok()) {
+        return std::nullopt;
+    }
+    return rows;
+}
+
 SqliteConnection::ReadResult SqliteConnection::read(std::string_view key) {
     const StatementUse use(select_);
     int code = bindText(select_, 1, key);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -50,6 +51,9 @@ public:
         std::string error;
     };
     ReadResult read(std::string_view key);
+
+    // Every key in the table, in order; nullopt when the table can't be read.
+    std::optional<std::vector<std::string>> keys();
 
     // Returns what went wrong; empty when the value is saved.
     std::string write(std::string_view key, const StoredValue& value);

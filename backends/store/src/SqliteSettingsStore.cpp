@@ -110,6 +110,34 @@ void SqliteSettingsStore::open() {
                  " and a new, empty save file was started.");
 }
 
+std::vector<std::pair<std::string, std::variant<std::int32_t, float, std::string>>>
+SqliteSettingsStore::entries() {
+    std::set<std::string, std::less<>> keys;
+    if (connection_ != nullptr) {
+        if (auto saved = connection_->keys()) {
+            keys.insert(saved->begin(), saved->end());
+        }
+    }
+    for (const auto& [key, value] : unsaved_) {
+        keys.insert(key);
+    }
+    std::vector<std::pair<std::string, std::variant<std::int32_t, float, std::string>>> out;
+    for (const std::string& key : keys) {
+        const auto value = lookup(key);
+        if (!value) {
+            continue;
+        }
+        if (const auto* i = std::get_if<std::int32_t>(&*value)) {
+            out.emplace_back(key, *i);
+        } else if (const auto* f = std::get_if<float>(&*value)) {
+            out.emplace_back(key, *f);
+        } else if (const auto* t = std::get_if<std::string>(&*value)) {
+            out.emplace_back(key, *t);
+        }
+    }
+    return out;
+}
+
 bool SqliteSettingsStore::persistent() const {
     return connection_ != nullptr && writable_;
 }

@@ -104,18 +104,109 @@ float Input::GetAxis(std::string_view name) const {
 }
 
 bool Input::setAxisFrom(std::string_view source, std::string_view name, float value) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Axis;
+    e.name = std::string(name);
+    e.source = std::string(source);
+    e.x = value;
+    return feed(e);
+}
+
+float Input::fedAxis(std::string_view name) const {
     const AxisId axis = axisId(name);
-    if (axis == AxisId::Unknown) {
-        return false;
-    }
-    sticks_[{std::string(source), axis}] = std::isfinite(value) ? value : 0.0f;
-    return true;
+    return axis == AxisId::Unknown ? 0.0f : stick(axis);
+}
+
+void Input::setKey(KeyCode key, bool down) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Key;
+    e.code = static_cast<int>(key);
+    e.down = down;
+    feed(e);
 }
 
 void Input::setMouseButton(int button, bool down) {
-    if (button >= 0 && button < static_cast<int>(mouseButtons_.size())) {
-        mouseButtons_[static_cast<std::size_t>(button)].set(down);
+    InputEvent e;
+    e.kind = InputEvent::Kind::MouseButton;
+    e.code = button;
+    e.down = down;
+    feed(e);
+}
+
+void Input::setMousePosition(Vec2 position) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::MousePosition;
+    e.x = position.x;
+    e.y = position.y;
+    feed(e);
+}
+
+void Input::setAcceleration(Vec3 acceleration) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Acceleration;
+    e.x = acceleration.x;
+    e.y = acceleration.y;
+    e.z = acceleration.z;
+    feed(e);
+}
+
+bool Input::feed(const InputEvent& e) {
+    bool changed = true;
+    switch (e.kind) {
+    case InputEvent::Kind::Key: {
+        if (e.code < 0 || e.code >= kKeyCount) {
+            return false;
+        }
+        Button& b = keys_[static_cast<std::size_t>(e.code)];
+        changed = b.fed != e.down;
+        b.set(e.down);
+        break;
     }
+    case InputEvent::Kind::MouseButton: {
+        if (e.code < 0 || e.code >= static_cast<int>(mouseButtons_.size())) {
+            return false;
+        }
+        Button& b = mouseButtons_[static_cast<std::size_t>(e.code)];
+        changed = b.fed != e.down;
+        b.set(e.down);
+        break;
+    }
+    case InputEvent::Kind::MousePosition:
+        changed = !(mouseFed_ == Vec2{e.x, e.y});
+        mouseFed_ = {e.x, e.y};
+        break;
+    case InputEvent::Kind::Axis: {
+        const AxisId axis = axisId(e.name);
+        if (axis == AxisId::Unknown) {
+            return false;
+        }
+        const float v = std::isfinite(e.x) ? e.x : 0.0f;
+        const auto key = std::make_pair(e.source, axis);
+        const auto it = sticks_.find(key);
+        changed = it == sticks_.end() || it->second != v;
+        sticks_[key] = v;
+        break;
+    }
+    case InputEvent::Kind::TouchBegin:
+        beginTouch(e.code, {e.x, e.y});
+        return true;
+    case InputEvent::Kind::TouchMove:
+        moveTouch(e.code, {e.x, e.y});
+        return true;
+    case InputEvent::Kind::TouchEnd:
+        endTouch(e.code);
+        return true;
+    case InputEvent::Kind::Acceleration:
+        changed = !(acceleration_.x == e.x && acceleration_.y == e.y && acceleration_.z == e.z);
+        acceleration_ = {e.x, e.y, e.z};
+        break;
+    default:
+        return false;
+    }
+    if (changed) {
+        tell(e);
+    }
+    return true;
 }
 
 bool Input::GetMouseButton(int button) const {
@@ -150,6 +241,7 @@ Touch Input::GetTouch(int index) const {
 }
 
 void Input::beginTouch(int fingerId, Vec2 position) {
+    tell({InputEvent::Kind::TouchBegin, fingerId, false, position.x, position.y, 0, {}, {}});
     for (Finger& f : fingers_) {
         if (f.id == fingerId && !f.ended) {
             f.position = position; // already down: a move
@@ -160,6 +252,7 @@ void Input::beginTouch(int fingerId, Vec2 position) {
 }
 
 void Input::moveTouch(int fingerId, Vec2 position) {
+    tell({InputEvent::Kind::TouchMove, fingerId, false, position.x, position.y, 0, {}, {}});
     for (Finger& f : fingers_) {
         if (f.id == fingerId && !f.ended) {
             f.position = position;
@@ -168,6 +261,7 @@ void Input::moveTouch(int fingerId, Vec2 position) {
 }
 
 void Input::endTouch(int fingerId) {
+    tell({InputEvent::Kind::TouchEnd, fingerId, false, 0, 0, 0, {}, {}});
     for (Finger& f : fingers_) {
         if (f.id == fingerId) {
             f.ended = true;

@@ -1,6 +1,9 @@
 #include "rl/ui/Slider.h"
 
+#include "rl/Facilities.h"
+#include "rl/GameObject.h"
 #include "rl/Log.h"
+#include "rl/World.h"
 #include "rl/Reflection.h"
 
 #include <algorithm>
@@ -41,6 +44,7 @@ bool Slider::drag(float v) {
     if (!interactable || !isActiveAndEnabled()) {
         return false;
     }
+    world().facilities().input.tell({InputEvent::Kind::Slider, 0, false, v, 0, 0, gameObject()->path()});
     setValue(v);
     return true;
 }

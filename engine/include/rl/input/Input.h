@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rl/Math.h"
+#include "rl/input/InputEvent.h"
 #include "rl/input/KeyCode.h"
 #include "rl/input/Touch.h"
 #include "rl/input/Vec2.h"
@@ -46,11 +47,12 @@ public:
     Vec3 acceleration() const { return acceleration_; }
     bool simulateMouseWithTouches = true;
 
-    // Feeding
-    void setKey(KeyCode key, bool down) { keys_[index(key)].set(down); }
+    // Feeding. Every change goes through feed(), which tells the listener (a recorder); a value fed
+    // again unchanged (a stick held still) is not told twice.
+    void setKey(KeyCode key, bool down);
     void setMouseButton(int button, bool down);
-    void setMousePosition(Vec2 position) { mouseFed_ = position; }
-    void moveMouse(Vec2 delta) { mouseFed_ = mouseFed_ + delta; }
+    void setMousePosition(Vec2 position);
+    void moveMouse(Vec2 delta) { setMousePosition(mouseFed_ + delta); }
     // A value added to an axis (clamped to [-1, 1] with the keys) until it is set again. False, with a
     // warning, for an axis that doesn't exist.
     bool setAxis(std::string_view axis, float value) { return setAxisFrom({}, axis, value); }
@@ -60,7 +62,20 @@ public:
     void beginTouch(int fingerId, Vec2 position);
     void moveTouch(int fingerId, Vec2 position);
     void endTouch(int fingerId);
-    void setAcceleration(Vec3 acceleration) { acceleration_ = acceleration; }
+    void setAcceleration(Vec3 acceleration);
+    // Any event of the kinds above (the others are not Input's: false).
+    bool feed(const InputEvent& event);
+    // Who is told of what is fed, and of the presses on controls and focus changes the world reports
+    // through tell(); null for nobody. Not owned.
+    void setListener(InputListener* listener) { listener_ = listener; }
+    InputListener* listener() const { return listener_; }
+    void tell(const InputEvent& event) {
+        if (listener_) {
+            listener_->inputFed(event);
+        }
+    }
+    // The axis value last fed (0 when none).
+    float fedAxis(std::string_view axis) const;
 
     // Once a frame: takes the fed state in. `seconds` is the frame's real time (the axes' smoothing).
     void beginFrame(float seconds);
@@ -97,6 +112,7 @@ private:
     std::map<std::pair<std::string, AxisId>, float> sticks_; // by source, then axis
     Vec3 acceleration_{0, 0, -1};                            // lying flat
     mutable std::set<std::string, std::less<>> warned_;
+    InputListener* listener_ = nullptr;
 };
 
 } // namespace rl

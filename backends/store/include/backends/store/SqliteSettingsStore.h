@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace backends {
 
@@ -60,6 +61,10 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
 
     bool HasKey(std::string_view key) override;
+
+    // Every key with its value, in key order: what a recording carries of the saves it starts from
+    // and ends with. Values this game cannot read are left out.
+    std::vector<std::pair<std::string, std::variant<std::int32_t, float, std::string>>> entries();
 
     const std::filesystem::path& file() const { return file_; }
     // True when writes reach the database file; false when this session's progress will not be kept.
