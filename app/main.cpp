@@ -2,6 +2,8 @@
 #include "backends/store/DataDir.h"
 #include "check/DrivingSceneCheck.h"
 #include "host/GameHost.h"
+#include "replay/ReplayPlayer.h"
+#include "replay/ReplayRecorder.h"
 #include "rl/Log.h"
 #include "rl/render/MaterialLibrary.h"
 #include "rl/resources/Resources.h"
@@ -26,7 +28,8 @@ std::filesystem::path freshDataDir() {
 }
 
 int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& content,
-         const std::string& remoteConfig, const std::filesystem::path& adsSandbox, const char* argv0) {
+         const std::string& remoteConfig, const std::filesystem::path& adsSandbox,
+         const std::filesystem::path& recordTo, const char* argv0) {
     rl::logger().addSink(std::make_shared<rl::ConsoleSink>(true));
     const backends::DataDir dir = backends::DataDir::resolve(dataDirFlag);
     if (!dir.create()) {
@@ -45,14 +48,25 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
     // The player's run goes by the real clock: real frame times, and the real time of the
     // configuration fetch in its log.
     ho.realClock = true;
+    ho.repeatable = !recordTo.empty();
     app::GameHost host(ho);
     rl::logInfo("Routeline " ROUTELINE_VERSION
                 ": the desktop window is not built yet; running the first scene "
                 "headless for ten seconds.");
+    app::ReplayRecorder recorder;
+    if (!recordTo.empty()) {
+        std::string error;
+        if (!recorder.begin(recordTo, app::ReplayRecorder::describeRun(host, ""), host.createWorld(),
+                            error)) {
+            std::cerr << "routeline: --record " << error << "\n";
+            return 2;
+        }
+    }
     if (!host.startFirstScene()) {
         return 1;
     }
     host.world()->runSeconds(10);
+    recorder.finish(host);
     return 0;
 }
 
@@ -75,6 +89,9 @@ int main(int argc, char** argv) {
         "How the sandbox ads network and consent flow answer: a JSON settings file (default: "
         "config/ads_sandbox.json of the content folder)";
     cli.add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
+    std::string recordTo;
+    const char* recordHelp = "Journal the run, frame by frame, to this file for `routeline replay`";
+    cli.add_option("--record", recordTo, recordHelp);
 
     auto* sim = cli.add_subcommand("sim", "Play a scenario script headless and check its expectations");
     std::string scenario;
@@ -82,6 +99,7 @@ int main(int argc, char** argv) {
     sim->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
     sim->add_option("--content", content, "The content folder");
     sim->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
+    sim->add_option("--record", recordTo, recordHelp);
 
     auto* autoplay =
         cli.add_subcommand("autoplay", "Play one level headless with the autopilot driving the bus");
@@ -101,6 +119,16 @@ int main(int argc, char** argv) {
     autoplay->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
     autoplay->add_option("--content", content, "The content folder");
     autoplay->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
+    autoplay->add_option("--record", recordTo, recordHelp);
+    bool fromStart = false;
+    autoplay->add_flag("--from-start", fromStart,
+                       "Start from the first scene and reach the level through the menus, by taps");
+
+    auto* replay = cli.add_subcommand(
+        "replay", "Play a recorded run headless and check that it comes to the same log and saves");
+    std::string replayFile;
+    replay->add_option("file", replayFile, "The recording")->required();
+    replay->add_option("--content", content, "The content folder (default: the one it was recorded with)");
 
     auto* check =
         cli.add_subcommand("check-content", "Load every scene, level and prefab and report data errors");
@@ -120,6 +148,7 @@ int main(int argc, char** argv) {
         ro.dataDir = temporary ? freshDataDir() : std::filesystem::path(dataDir);
         ro.contentDir = app::findContentDir(content, argv[0]);
         ro.adsSandbox = adsSandbox;
+        ro.recordTo = recordTo;
         const int code = app::runScenarioFile(scenario, ro);
         if (temporary) {
             std::error_code ec;
@@ -137,12 +166,20 @@ int main(int argc, char** argv) {
         ao.breakRules = breakRules;
         ao.seed = seed;
         ao.adsSandbox = adsSandbox;
+        ao.recordTo = recordTo;
+        ao.fromStart = fromStart;
         const int code = app::runAutoplay(ao);
         if (temporary) {
             std::error_code ec;
             std::filesystem::remove_all(ao.dataDir, ec);
         }
         return code;
+    }
+    if (replay->parsed()) {
+        app::ReplayOptions po;
+        po.contentDir = content;
+        po.argv0 = argv[0];
+        return app::runReplayFile(replayFile, po);
     }
     if (check->parsed()) {
         app::registerClasses();
@@ -169,5 +206,5 @@ int main(int argc, char** argv) {
                   << dir.string() << "\n";
         return errors.empty() ? 0 : 1;
     }
-    return play(dataDir, content, remoteConfig, adsSandbox, argv[0]);
+    return play(dataDir, content, remoteConfig, adsSandbox, recordTo, argv[0]);
 }

@@ -6,12 +6,16 @@
 #include "game/platform/VehicleSettings.h"
 #include "host/GameHost.h"
 #include "menus/MenuManager.h"
+#include "replay/ReplayRecorder.h"
 #include "rl/GameObject.h"
 #include "rl/Log.h"
 #include "rl/Reflection.h"
+#include "rl/Scene.h"
 #include "rl/World.h"
 #include "rl/anim/Animator.h"
 #include "rl/nav/NavMeshAgent.h"
+#include "rl/ui/Button.h"
+#include "rl/ui/Pointer.h"
 #include "rl/ui/Text.h"
 
 #include <cstdio>
@@ -23,6 +27,8 @@ namespace app {
 namespace {
 
 constexpr int kLevelsPerTrack = 20;
+// Real time after the result: the completion pays 3 s later, after the interstitial that may cover it.
+constexpr double kSettleSeconds = 10.0;
 
 std::string stamp(const rl::World& w) {
     char buf[48];
@@ -53,6 +59,48 @@ std::string bannerText(const game::Gameplay& level) {
     return {};
 }
 
+// Runs frames until the control at the path is up (active, interactable, the game in the foreground)
+// and taps it. False when it doesn't come up within the time.
+bool tapWhenReady(rl::World& world, const std::string& path, double seconds) {
+    const double until = world.time().unscaledTime + seconds;
+    while (world.time().unscaledTime < until) {
+        rl::GameObject* o = world.find(path);
+        const rl::ui::Button* button = o ? o->GetComponent<rl::ui::Button>() : nullptr;
+        if (o && !world.applicationPaused() && (!button || button->interactable)) {
+            return rl::ui::tap(*o).reached;
+        }
+        world.frame();
+    }
+    return false;
+}
+
+// From the first scene to the chosen level's driving scene, through the menus.
+bool throughTheMenus(rl::World& world, const AutoplayOptions& options, std::ostream& out) {
+    char level[8];
+    std::snprintf(level, sizeof level, "%02d", options.level);
+    const std::vector<std::string> taps = {
+        "Canvas/Privacy/Submit", "Canvas/MainPanel/Play",
+        options.career ? "Canvas/ModePanel/Career" : "Canvas/ModePanel/Signs",
+        (options.career ? "Canvas/levelPanel/Levels/Level" : "Canvas/SignMode/Levels/Level") +
+            std::string(level)};
+    for (const std::string& path : taps) {
+        if (!tapWhenReady(world, path, 60)) {
+            out << stamp(world) << "'" << path << "' did not come up to be tapped\n";
+            return false;
+        }
+        out << stamp(world) << "tapped " << path << "\n";
+    }
+    for (int i = 0; i < 60 * 60; ++i) {
+        const rl::Scene* scene = world.activeScene();
+        if (scene && scene->name() == "GameScene" && game::Gameplay::instance.get()) {
+            return true;
+        }
+        world.frame();
+    }
+    out << stamp(world) << "the driving scene did not come\n";
+    return false;
+}
+
 } // namespace
 
 int runAutoplay(const AutoplayOptions& options) {
@@ -78,20 +126,40 @@ int runAutoplay(const AutoplayOptions& options) {
 
     // The play selection, as the menu leaves it.
     game::MenuManager::resetPlaySelection();
-    game::MenuManager::CareerMode = options.career;
-    game::MenuManager::FreeMode = !options.career;
-    if (options.career) {
-        game::MenuManager::LevelNum = options.level - 1;
-    } else {
-        game::MenuManager::LevelNum2 = options.level - 1;
+    if (!options.fromStart) {
+        game::MenuManager::CareerMode = options.career;
+        game::MenuManager::FreeMode = !options.career;
+        if (options.career) {
+            game::MenuManager::LevelNum = options.level - 1;
+        } else {
+            game::MenuManager::LevelNum2 = options.level - 1;
+        }
     }
     out << "autoplay: " << (options.career ? "career" : "free-mode") << " level " << options.level
         << (options.breakRules ? ", breaking the rules" : "") << "\n";
-    if (!host.startScene("GameScene")) {
-        out << "autoplay: the driving scene could not be built\n";
+    ReplayRecorder recorder;
+    if (!options.recordTo.empty()) {
+        std::string error;
+        if (!recorder.begin(options.recordTo,
+                            ReplayRecorder::describeRun(host, options.fromStart ? "" : "GameScene"),
+                            host.createWorld(), error)) {
+            out << "autoplay: " << error << "\n";
+            return 2;
+        }
+    }
+    struct Finish {
+        ReplayRecorder& recorder;
+        GameHost& host;
+        ~Finish() { recorder.finish(host); }
+    } finish{recorder, host};
+    if (!(options.fromStart ? host.startFirstScene() : host.startScene("GameScene"))) {
+        out << "autoplay: the " << (options.fromStart ? "first" : "driving") << " scene could not be built\n";
         return 1;
     }
     rl::World& world = *host.world();
+    if (options.fromStart && !throughTheMenus(world, options, out)) {
+        return 1;
+    }
     world.frame(); // the level controller's first run: the level and the bus come on
 
     game::Gameplay* level = game::Gameplay::instance.get();
@@ -101,11 +169,21 @@ int runAutoplay(const AutoplayOptions& options) {
         return 1;
     }
     // As a player: skip the intro, close the briefing, start the engine.
-    level->skipAnimation();
-    level->StartGame();
-    level->EngineOn();
+    if (recorder.recording()) {
+        for (const char* button : {"SkipBtn", "Canvas/MissionPanel/StartBtn", "EngineBtn"}) {
+            if (!tapWhenReady(world, button, 10)) {
+                out << "autoplay: the driving screen has no " << button << " to tap\n";
+                return 1;
+            }
+        }
+    } else {
+        level->skipAnimation();
+        level->StartGame();
+        level->EngineOn();
+    }
     auto* pilot = bus->gameObject()->AddComponent<game::Autopilot>();
     pilot->breakRules = options.breakRules;
+    pilot->setThroughInput(recorder.recording());
 
     // The level's passengers: one gets on the bus when its object goes, off when it comes.
     struct Walker {
@@ -171,6 +249,10 @@ int runAutoplay(const AutoplayOptions& options) {
         out << stamp(world) << "out of time: neither complete nor failed after " << options.timeLimitSeconds
             << " s\n";
         result = 1;
+    }
+    if (recorder.recording()) {
+        // A recording goes on until the level has paid out and saved the progress.
+        world.runSeconds(kSettleSeconds);
     }
     return result;
 }

@@ -17,6 +17,13 @@ struct AutoplayOptions {
     std::filesystem::path adsSandbox; // the sandbox ads settings file; empty: the content's own
     double timeLimitSeconds = 300;    // of game time
     std::ostream* out = nullptr;      // the timeline
+    // Where to journal the drive for `routeline replay`; empty: no recording. A recorded drive is
+    // started with taps on the skip, start and engine buttons, and the autopilot drives through the
+    // input axes, so that the recording holds all of it.
+    std::filesystem::path recordTo;
+    // Start from the first scene and go through the privacy notice and the menus by taps, as a player
+    // does, instead of straight in the driving scene.
+    bool fromStart = false;
 };
 
 // Plays one level headless with the autopilot at the wheel, as a player would start it: the intro and

@@ -56,8 +56,8 @@ struct GameHost::Platform {
         backends::RemoteConfigOptions r;
         r.source = o.remoteConfig.empty() ? (o.contentDir / "config" / "remote_config.json").string()
                                           : o.remoteConfig;
-        if (!o.realClock) {
-            // Headless runs repeat byte for byte, fetch times included.
+        if (!o.realClock || o.repeatable) {
+            // Headless and recorded runs repeat byte for byte, fetch times included.
             r.clock = [] { return std::chrono::system_clock::time_point{}; };
             // ... and see the configuration arrive on the same frame.
             r.delivery = backends::RemoteConfigOptions::Delivery::NextFrame;

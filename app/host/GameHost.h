@@ -25,8 +25,11 @@ struct HostOptions {
     std::filesystem::path dataDir;    // where the save database lives (resolved by the caller)
     std::filesystem::path contentDir; // scenes, levels and prefabs
     std::uint64_t seed = 1;
-    double frameSeconds = 1.0 / 60.0;                // headless frame time
-    bool realClock = false;                          // the desktop runs on the real clock
+    double frameSeconds = 1.0 / 60.0; // headless frame time
+    bool realClock = false;           // the desktop runs on the real clock
+    // A run being recorded: on the real clock too, the remote configuration arrives on a fixed frame
+    // and with a fixed fetch time, as headless, so that the recording replays.
+    bool repeatable = false;
     std::string applicationId = "com.routeline.bus"; // names the game on the store's pages
     std::string
         remoteConfig; // the remote ad configuration: an http(s) address or a file; default the shipped file

@@ -51,6 +51,8 @@ struct RunContext {
     std::vector<std::function<void()>> platformSettings;
     // The content folder the script named (`content DIR`), read when the host is made.
     std::optional<std::filesystem::path> scriptContent;
+    // Called by `start` once the world is made and set up, before its first scene (a recording).
+    std::function<void(const ScenarioStep&)> beforeStart;
 
     // The running world; a StepFailure (code 2) before the start.
     rl::World& world() const;

@@ -190,13 +190,14 @@ void addInputCommands(CommandTable& t) {
                   },
                   [](const ScenarioStep& s, RunContext& run) {
                       std::string why;
-                      widgetOf<rl::ui::Slider>(run.world(), s.args[0], true, "slider")
-                          .drag(static_cast<float>(*readFloat(s.args[1], why)));
+                      rl::dragSliderByName(run.world(),
+                                           widgetOf<rl::ui::Slider>(run.world(), s.args[0], true, "slider"),
+                                           static_cast<float>(*readFloat(s.args[1], why)));
                   }});
     t.add(Command{"call", 1, 1, Phase::Action, checkCall, runCall});
     for (const char* verb : {"background", "foreground"}) {
         t.add(Command{verb, 0, 0, Phase::Action, {}, [](const ScenarioStep& s, RunContext& run) {
-                          run.world().setApplicationPaused(s.verb == "background");
+                          rl::playerSetsBackground(run.world(), s.verb == "background");
                       }});
     }
     t.add(Command{"axis", 2, 2, Phase::Action,

@@ -1,9 +1,11 @@
 #include "scenario/ScenarioRunner.h"
 
 #include "host/GameHost.h"
+#include "replay/ReplayRecorder.h"
 #include "rl/Log.h"
 #include "scenario/Commands.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -14,12 +16,39 @@ struct ScenarioRunner::State {
     std::unique_ptr<GameHost> host;
     std::shared_ptr<rl::CaptureSink> capture;
     std::shared_ptr<rl::TimelineSink> echo;
+    std::unique_ptr<ReplayRecorder> recorder;
 };
+
+namespace {
+
+// Why a step can't be part of a recording (a replay carries the run's start and what a player does),
+// or nothing when it can.
+std::optional<std::string> unrecordable(const std::string& verb, bool started) {
+    static const std::vector<std::string> player = {"tap",        "down",       "up",   "slider",
+                                                    "key",        "axis",       "wait", "wait-until",
+                                                    "mark",       "expect",     "background", "foreground"};
+    static const std::vector<std::string> beforeStart = {
+        "seed",      "frame-time", "memory",   "screen",        "set-int", "set-float",
+        "set-string", "static",    "ads-file", "remote-config", "content", "start"};
+    if (std::find(player.begin(), player.end(), verb) != player.end()) {
+        return std::nullopt;
+    }
+    if (!started && std::find(beforeStart.begin(), beforeStart.end(), verb) != beforeStart.end()) {
+        return std::nullopt;
+    }
+    return "'" + verb + "' " + (started ? "after the start" : "before the start") +
+           " can't be recorded: a replay carries the run's start and then only what a player does";
+}
+
+} // namespace
 
 ScenarioRunner::ScenarioRunner(RunnerOptions options)
     : options_(std::move(options)), state_(std::make_unique<State>()) {}
 
 ScenarioRunner::~ScenarioRunner() {
+    if (state_->recorder && state_->host) {
+        state_->recorder->finish(*state_->host);
+    }
     if (state_->capture) {
         rl::logger().removeSink(state_->capture);
     }
@@ -31,6 +60,18 @@ ScenarioRunner::~ScenarioRunner() {
 int ScenarioRunner::run(const ScenarioScript& script) {
     std::ostream& out = options_.out ? *options_.out : std::cout;
     State& st = *state_;
+    if (!options_.recordTo.empty()) {
+        // A script that can't be recorded is refused before anything runs or is written.
+        bool started = false;
+        for (const ScenarioStep& s : script.steps) {
+            if (auto why = unrecordable(s.verb, started)) {
+                out << script.file << ":" << s.line << ": " << *why << "\n";
+                out << "ERROR " << script.file << "\n";
+                return 2;
+            }
+            started = started || s.verb == "start";
+        }
+    }
     st.capture = std::make_shared<rl::CaptureSink>();
     st.echo = std::make_shared<rl::TimelineSink>(out);
     rl::logger().addSink(st.capture);
@@ -62,6 +103,18 @@ int ScenarioRunner::run(const ScenarioScript& script) {
     }
     st.host = std::make_unique<GameHost>(ho);
     run.host = st.host.get();
+    if (!options_.recordTo.empty()) {
+        // The recording starts with the world, once the script's set-up is in it.
+        run.beforeStart = [this, &st](const ScenarioStep& s) {
+            st.recorder = std::make_unique<ReplayRecorder>();
+            std::string error;
+            const Replay header = ReplayRecorder::describeRun(*st.host, s.args.empty() ? "" : s.args[0]);
+            if (!st.recorder->begin(options_.recordTo, header, st.host->createWorld(), error)) {
+                st.recorder.reset();
+                throw StepFailure{2, error};
+            }
+        };
+    }
 
     const CommandTable& table = CommandTable::instance();
     for (const ScenarioStep& s : script.steps) {

@@ -16,6 +16,10 @@ struct RunnerOptions {
     std::ostream* out = nullptr;      // the log as it goes, and the verdict
     std::filesystem::path adsSandbox; // the sandbox ads settings file; empty: the content's own
     std::string remoteConfig;         // the remote configuration's source (a script's line wins)
+    // Where to journal the run for `routeline replay` (docs/replay.md); empty: no recording. A recorded
+    // script may set saves, the play selection, the seed, the memory and files before its start, and
+    // after it only do what a player does (keys, axes, taps, sliders, the background, waits) and expect.
+    std::filesystem::path recordTo;
 };
 
 // Plays a scenario headless against the real game. Exit codes: 0 every expectation held, 1 one failed

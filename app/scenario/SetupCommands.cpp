@@ -145,6 +145,9 @@ void addSetupCommands(CommandTable& t) {
                           apply();
                       }
                       run.platformSettings.clear();
+                      if (run.beforeStart) {
+                          run.beforeStart(s);
+                      }
                       const bool ok =
                           s.args.empty() ? run.host->startFirstScene() : run.host->startScene(s.args[0]);
                       if (!ok) {

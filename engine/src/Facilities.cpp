@@ -10,4 +10,11 @@ void Facilities::FrameSystem::beginFrame(World& world) {
     f.audio.advance(world.time());
 }
 
+void playerSetsBackground(World& world, bool background) {
+    if (world.applicationPaused() != background) {
+        world.facilities().input.tell({InputEvent::Kind::Focus, 0, background, 0, 0, 0, {}});
+    }
+    world.setApplicationPaused(background);
+}
+
 } // namespace rl

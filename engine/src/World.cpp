@@ -320,7 +320,6 @@ void World::setApplicationPaused(bool paused) {
         return;
     }
     paused_ = paused;
-    facilities_->input.tell({InputEvent::Kind::Focus, 0, paused, 0, 0, 0, {}});
     std::vector<Component*> targets;
     for (GameObject* root : allRoots()) {
         std::vector<GameObject*> tree;

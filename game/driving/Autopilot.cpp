@@ -13,6 +13,7 @@
 #include "driving/TrafficSignal.h"
 #include "game/platform/CarController.h"
 #include "game/platform/VehicleSettings.h"
+#include "rl/Facilities.h"
 #include "rl/GameObject.h"
 #include "rl/World.h"
 #include "rl/physics/BoxCollider.h"
@@ -99,7 +100,14 @@ void Autopilot::describe(rl::ClassBuilder<Autopilot>& c) {
 
 void Autopilot::OnEnable() {
     if (BusInput* keys = GetComponent<BusInput>()) {
-        keys->setEnabled(false);
+        keys->setEnabled(throughInput_);
+    }
+}
+
+void Autopilot::setThroughInput(bool through) {
+    throughInput_ = through;
+    if (BusInput* keys = GetComponent<BusInput>(); keys && isActiveAndEnabled()) {
+        keys->setEnabled(through);
     }
 }
 
@@ -327,6 +335,22 @@ void Autopilot::FixedUpdate() {
     if (!car) {
         return;
     }
+    if (throughInput_) {
+        // Work out the pedals and the wheel as ever, then hand them to the input instead, leaving the
+        // bus with what its keyboard driver made of the input.
+        const VehicleControls fromInput = car->controls;
+        pilot(*car);
+        rl::Input& input = world().facilities().input;
+        input.setAxis("Vertical", car->controls.throttle - car->controls.brake);
+        input.setAxis("Horizontal", car->controls.steer);
+        car->controls = fromInput;
+        return;
+    }
+    pilot(*car);
+}
+
+void Autopilot::pilot(CarController& driven) {
+    CarController* car = &driven;
     const rl::Rigidbody* body = car->rigidbody();
     const Gameplay* level = Gameplay::instance.get();
     const bool over = level && ((level->completePanel.get() && level->completePanel->activeSelf()) ||

@@ -21,12 +21,18 @@ class TrafficSignal;
 // hold the bus there, halts inside stop-sign volumes, waits for a safe phase of the traffic lights and
 // keeps below speed-check limits. With breakRules it does the opposite on purpose: it runs the red
 // light, rolls through the stop sign, speeds through the speed check and then drives into an obstacle.
-// While it is enabled the bus's keyboard driver (BusInput) is switched off.
+// While it is enabled the bus's keyboard driver (BusInput) is switched off, unless it drives through
+// the input: then it moves the input axes as a player's stick would, and BusInput turns them into the
+// pedals and the wheel (one physics step later), so that a recording of the run holds the whole drive.
 class Autopilot : public rl::Component {
 public:
     bool breakRules = false;
     float cruiseSpeed = 30.0f; // km/h on open road
     float lookAhead = 8.0f;    // metres: the pursuit point is never nearer than this
+
+    // Drives through the "Vertical" and "Horizontal" axes instead of the bus's controls.
+    void setThroughInput(bool through);
+    bool throughInput() const { return throughInput_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -49,12 +55,15 @@ private:
     };
 
     CarController* bus() const;
+    // One physics step of driving: the bus's controls towards the route.
+    void pilot(CarController& car);
     void drive(CarController& car, const rl::Vec3& target, float wantedKmh);
     float limitForRules(const CarController& car, float wanted);
     void watchSignals(double now);
 
     std::vector<SignalWatch> signals_;
     bool rulesDone_ = false; // break mode: every rule check has been broken; now for the crash
+    bool throughInput_ = false;
 };
 
 } // namespace game

@@ -51,4 +51,9 @@ private:
     FrameSystem frameSystem_;
 };
 
+// The player sends the application to the background (the window loses focus or is minimised, the
+// scenario's `background`) or brings it back: told to the input's listener as input, then passed to
+// the world. What the platform does on its own (an ad covering the game) calls the world directly.
+void playerSetsBackground(World& world, bool background);
+
 } // namespace rl

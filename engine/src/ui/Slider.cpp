@@ -3,8 +3,8 @@
 #include "rl/Facilities.h"
 #include "rl/GameObject.h"
 #include "rl/Log.h"
-#include "rl/World.h"
 #include "rl/Reflection.h"
+#include "rl/World.h"
 
 #include <algorithm>
 #include <cmath>
