@@ -76,6 +76,23 @@ std::string savedLine(const char* prefix, const std::pair<std::string, SavedValu
     return out + "\n";
 }
 
+// The menus' focus commands by name, in the order of rl::ui::NavCommand.
+constexpr std::string_view kNavNames[] = {"up",   "down",     "left",   "right",
+                                          "next", "previous", "submit", "cancel"};
+
+std::string_view navName(int code) {
+    return code >= 0 && code < static_cast<int>(std::size(kNavNames)) ? kNavNames[code] : "?";
+}
+
+int navCode(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kNavNames); ++i) {
+        if (kNavNames[i] == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 std::string eventText(const rl::InputEvent& e) {
     switch (e.kind) {
     case Kind::Key:
@@ -86,7 +103,7 @@ std::string eventText(const rl::InputEvent& e) {
     case Kind::MousePosition:
         return "mouse " + number(e.x) + " " + number(e.y);
     case Kind::Axis:
-        return "axis " + quote(e.name) + " " + number(e.x);
+        return "axis " + quote(e.name) + " " + number(e.x) + (e.source.empty() ? "" : " " + quote(e.source));
     case Kind::TouchBegin:
         return "touch-begin " + std::to_string(e.code) + " " + number(e.x) + " " + number(e.y);
     case Kind::TouchMove:
@@ -101,8 +118,13 @@ std::string eventText(const rl::InputEvent& e) {
         return "release " + quote(e.name);
     case Kind::Slider:
         return "slider " + quote(e.name) + " " + number(e.x);
-    case Kind::Focus:
-        return std::string("focus ") + (e.down ? "background" : "foreground");
+    case Kind::Background:
+        return e.down ? "background" : "foreground";
+    case Kind::Navigate:
+        return "navigate " + std::string(navName(e.code));
+    case Kind::Screen:
+        return "screen " + std::to_string(static_cast<int>(e.x)) + " " +
+               std::to_string(static_cast<int>(e.y));
     }
     return "?";
 }
@@ -268,10 +290,13 @@ rl::InputEvent parseEvent(const std::vector<std::string>& t) {
         e.x = realf(t[2], "x");
         e.y = realf(t[3], "y");
     } else if (verb == "axis") {
-        need(t, 4, "axis \"NAME\" VALUE");
+        if (t.size() != 4 && t.size() != 5) {
+            throw LineError{"expected 'axis \"NAME\" VALUE [\"SOURCE\"]'"};
+        }
         e.kind = Kind::Axis;
         e.name = t[2];
         e.x = realf(t[3], "the value");
+        e.source = t.size() == 5 ? t[4] : std::string();
     } else if (verb == "touch-begin" || verb == "touch-move") {
         need(t, 5, "touch-begin|touch-move FINGER X Y");
         e.kind = verb == "touch-begin" ? Kind::TouchBegin : Kind::TouchMove;
@@ -300,13 +325,23 @@ rl::InputEvent parseEvent(const std::vector<std::string>& t) {
         e.kind = Kind::Slider;
         e.name = t[2];
         e.x = realf(t[3], "the value");
-    } else if (verb == "focus") {
-        need(t, 3, "focus background|foreground");
-        if (t[2] != "background" && t[2] != "foreground") {
-            throw LineError{"'" + t[2] + "' is neither background nor foreground"};
+    } else if (verb == "background" || verb == "foreground") {
+        need(t, 2, "background|foreground");
+        e.kind = Kind::Background;
+        e.down = verb == "background";
+    } else if (verb == "screen") {
+        need(t, 4, "screen WIDTH HEIGHT");
+        e.kind = Kind::Screen;
+        e.x = static_cast<float>(integer<int>(t[2], "the width", 1, 65536));
+        e.y = static_cast<float>(integer<int>(t[3], "the height", 1, 65536));
+    } else if (verb == "navigate") {
+        need(t, 3, "navigate COMMAND");
+        const int code = navCode(t[2]);
+        if (code < 0) {
+            throw LineError{"no menu command '" + t[2] + "'"};
         }
-        e.kind = Kind::Focus;
-        e.down = t[2] == "background";
+        e.kind = Kind::Navigate;
+        e.code = code;
     } else {
         throw LineError{"no input event '" + verb + "'"};
     }

@@ -171,8 +171,19 @@ bool feedRecorded(rl::World& world, const rl::InputEvent& e, std::string& proble
         slider->drag(e.x);
         return true;
     }
-    case Kind::Focus:
+    case Kind::Background:
         world.setApplicationPaused(e.down);
+        return true;
+    case Kind::Screen:
+        world.facilities().screen.width = static_cast<int>(e.x);
+        world.facilities().screen.height = static_cast<int>(e.y);
+        return true;
+    case Kind::Navigate:
+        if (e.code < 0 || e.code > static_cast<int>(rl::ui::NavCommand::Cancel)) {
+            problem = "the recorded menu command " + std::to_string(e.code) + " is not one this game has";
+            return false;
+        }
+        world.facilities().focus.push(static_cast<rl::ui::NavCommand>(e.code));
         return true;
     default:
         if (!world.facilities().input.feed(e)) {

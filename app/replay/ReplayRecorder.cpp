@@ -143,6 +143,8 @@ bool ReplayRecorder::begin(const std::filesystem::path& file, const Replay& head
         return false;
     }
     file_ = file;
+    screenWidth_ = header.screenWidth;
+    screenHeight_ = header.screenHeight;
     write(formatReplayHeader(header));
     out_.flush();
     world_ = &world;
@@ -164,6 +166,22 @@ bool ReplayRecorder::begin(const std::filesystem::path& file, const Replay& head
 
 void ReplayRecorder::tick(double seconds) {
     closeFrame();
+    // The front end resizes the screen as the window is resized: that is input too.
+    if (world_) {
+        const rl::Screen& screen = world_->facilities().screen;
+        if (screen.width != screenWidth_ || screen.height != screenHeight_) {
+            screenWidth_ = screen.width;
+            screenHeight_ = screen.height;
+            pending_.push_back({rl::InputEvent::Kind::Screen,
+                                0,
+                                false,
+                                static_cast<float>(screen.width),
+                                static_cast<float>(screen.height),
+                                0,
+                                {},
+                                {}});
+        }
+    }
     current_ = ReplayFrame{};
     current_.seconds = seconds;
     current_.before = std::move(pending_);

@@ -72,6 +72,7 @@ private:
     double fixedTimeAtTick_ = 0; // the physics clock when the frame began: steps begun since count
     std::vector<rl::InputEvent> pending_;
     std::size_t frames_ = 0;
+    int screenWidth_ = 0, screenHeight_ = 0;
     std::filesystem::path file_;
 };
 

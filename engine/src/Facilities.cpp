@@ -1,5 +1,8 @@
 #include "rl/Facilities.h"
 
+#include "rl/GameObject.h"
+#include "rl/ui/Slider.h"
+
 namespace rl {
 
 void Facilities::FrameSystem::beginFrame(World& world) {
@@ -10,9 +13,27 @@ void Facilities::FrameSystem::beginFrame(World& world) {
     f.audio.advance(world.time());
 }
 
+void pushNavigation(World& world, ui::NavCommand command) {
+    world.facilities().input.tell(
+        {InputEvent::Kind::Navigate, static_cast<int>(command), false, 0, 0, 0, {}, {}});
+    world.facilities().focus.push(command);
+}
+
+bool dragSliderByName(World& world, ui::Slider& slider, float value) {
+    world.facilities().input.tell({InputEvent::Kind::Slider,
+                                   0,
+                                   false,
+                                   value,
+                                   0,
+                                   0,
+                                   slider.gameObject() ? slider.gameObject()->path() : "",
+                                   {}});
+    return slider.drag(value);
+}
+
 void playerSetsBackground(World& world, bool background) {
     if (world.applicationPaused() != background) {
-        world.facilities().input.tell({InputEvent::Kind::Focus, 0, background, 0, 0, 0, {}});
+        world.facilities().input.tell({InputEvent::Kind::Background, 0, background, 0, 0, 0, {}, {}});
     }
     world.setApplicationPaused(background);
 }

@@ -15,6 +15,10 @@
 
 namespace rl {
 
+namespace ui {
+class Slider;
+}
+
 // The world-wide state of the engine's facilities, one set per world (World::facilities()), so that
 // worlds side by side in one process share nothing. Headless, this is all there is: every part keeps
 // what was asked of it for tests and scenarios to read. The desktop's backends read it and feed it
@@ -55,5 +59,13 @@ private:
 // scenario's `background`) or brings it back: told to the input's listener as input, then passed to
 // the world. What the platform does on its own (an ad covering the game) calls the world directly.
 void playerSetsBackground(World& world, bool background);
+
+// A command for the menus' focus from a device that has no keys of its own (a controller's D-pad,
+// stick, A and B): told to the input's listener, then pushed for the next frame.
+void pushNavigation(World& world, ui::NavCommand command);
+
+// A by-name drag of a slider (the scenario runner's), told to the input's listener first. Drags that
+// come from the pointer or the focus keys are input already.
+bool dragSliderByName(World& world, ui::Slider& slider, float value);
 
 } // namespace rl

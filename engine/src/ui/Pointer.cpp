@@ -113,14 +113,14 @@ PointerState::Press* findPress(PointerState& state, int id) {
 
 PointerResult pointerDown(GameObject& hit) {
     // A press by name is input of its own (one at a screen position comes through Input already).
-    hit.world().facilities().input.tell({InputEvent::Kind::PointerDown, 0, true, 0, 0, 0, hit.path()});
+    hit.world().facilities().input.tell({InputEvent::Kind::PointerDown, 0, true, 0, 0, 0, hit.path(), {}});
     PointerState& state = hit.world().facilities().pointer;
     press(state.pressed, &hit);
     return {hit.activeInHierarchy(), false};
 }
 
 PointerResult pointerUp(GameObject& hit) {
-    hit.world().facilities().input.tell({InputEvent::Kind::PointerUp, 0, false, 0, 0, 0, hit.path()});
+    hit.world().facilities().input.tell({InputEvent::Kind::PointerUp, 0, false, 0, 0, 0, hit.path(), {}});
     PointerState& state = hit.world().facilities().pointer;
     const bool reached = hit.activeInHierarchy();
     return {reached, release(state.pressed, &hit)};

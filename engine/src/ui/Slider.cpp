@@ -44,7 +44,6 @@ bool Slider::drag(float v) {
     if (!interactable || !isActiveAndEnabled()) {
         return false;
     }
-    world().facilities().input.tell({InputEvent::Kind::Slider, 0, false, v, 0, 0, gameObject()->path()});
     setValue(v);
     return true;
 }

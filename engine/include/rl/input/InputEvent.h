@@ -7,7 +7,7 @@ namespace rl {
 // One thing a player did, as it reaches the engine: what the front end (or the scenario runner, or a
 // replay) feeds into Input, presses on controls, and the application leaving or regaining the
 // foreground. A run's input is the list of these between its frames, which is what a recording
-// journals and a replay feeds back.
+// journals and a replay feeds back. Screen positions are pixels from the bottom-left corner.
 struct InputEvent {
     enum class Kind {
         Key,           // code: the KeyCode; down
@@ -21,7 +21,9 @@ struct InputEvent {
         PointerDown,   // name: the path of the object pressed
         PointerUp,     // name: the path of the object released over
         Slider,        // name: the path of the slider; x: the value dragged to
-        Focus,         // down: the application went to the background (false: it came back)
+        Background,    // down: the application went to the background (false: it came back)
+        Navigate,      // code: the rl::ui::NavCommand a controller asks of the menus' focus
+        Screen,        // x, y: the screen's new width and height in pixels (a window resized)
     };
     Kind kind = Kind::Key;
     int code = 0;
