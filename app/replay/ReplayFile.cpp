@@ -468,6 +468,18 @@ std::string formatReplayChecksum(std::uint64_t hashOfTheRest) {
     return "checksum " + hex64(hashOfTheRest) + "\n";
 }
 
+std::string formatReplay(const Replay& r) {
+    std::string out = formatReplayHeader(r);
+    for (const ReplayFrame& f : r.frames) {
+        out += formatReplayFrame(f);
+    }
+    if (r.outcome) {
+        out += formatReplayEnd(r.frames.size(), *r.outcome);
+        out += formatReplayChecksum(fnv1a(out));
+    }
+    return out;
+}
+
 std::optional<Replay> parseReplay(std::string_view text, std::string& error) {
     Replay r;
     enum class Section { Header, Frames, Outcome, Done } section = Section::Header;

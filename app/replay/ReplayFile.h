@@ -70,6 +70,9 @@ std::string formatReplayEnd(std::size_t frames, const ReplayOutcome& outcome);
 // The last line: the checksum of everything before it.
 std::string formatReplayChecksum(std::uint64_t hashOfTheRest);
 
+// A whole file at once: header, frames, and for a closed recording its end, outcome and checksum.
+std::string formatReplay(const Replay& replay);
+
 // Reads a whole recording. On failure, none and `error` says what is wrong ("line 12: ...").
 std::optional<Replay> parseReplay(std::string_view text, std::string& error);
 // The same from a file; the error names the file.

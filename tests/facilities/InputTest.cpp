@@ -178,3 +178,78 @@ TEST(KeyNames, RoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+class Journal : public rl::InputListener {
+public:
+    std::vector<rl::InputEvent> events;
+    void inputFed(const rl::InputEvent& e) override { events.push_back(e); }
+};
+
+// Everything fed reaches the listener once; fed again unchanged, it is not told twice.
+TEST_F(InputTest, TheListenerHearsEachChangeOnce) {
+    Journal journal;
+    in().setListener(&journal);
+    in().setKey(rl::KeyCode::W, true);
+    in().setKey(rl::KeyCode::W, true);
+    in().setAxisFrom("wheel", "Horizontal", 0.5f);
+    in().setAxisFrom("wheel", "Horizontal", 0.5f);
+    in().setAxis("Horizontal", 0.5f); // another source: a change of its own
+    in().setMousePosition({10, 20});
+    in().moveMouse({0, 0});
+    in().setAcceleration({0.1f, 0, -1});
+    in().beginTouch(3, {5, 6});
+    in().endTouch(3);
+    in().setListener(nullptr);
+    in().setKey(rl::KeyCode::S, true);
+    using K = rl::InputEvent::Kind;
+    std::vector<K> kinds;
+    for (const auto& e : journal.events) {
+        kinds.push_back(e.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<K>{K::Key, K::Axis, K::Axis, K::MousePosition, K::Acceleration,
+                                     K::TouchBegin, K::TouchEnd}));
+    EXPECT_EQ(journal.events[1].source, "wheel");
+    EXPECT_EQ(journal.events[2].source, "");
+}
+
+// What the listener heard, fed to a second input, reads back the same: a replay's promise.
+TEST_F(InputTest, FeedingWhatWasHeardGivesTheSameReadings) {
+    Journal journal;
+    in().setListener(&journal);
+    rl::World other;
+    rl::Input& copy = other.facilities().input;
+    auto frame = [&] {
+        for (const auto& e : journal.events) {
+            EXPECT_TRUE(copy.feed(e));
+        }
+        journal.events.clear();
+        world.frame();
+        other.frame();
+        for (const char* axis : {"Horizontal", "Vertical", "Mouse X"}) {
+            EXPECT_EQ(in().GetAxis(axis), copy.GetAxis(axis)) << axis;
+        }
+        EXPECT_EQ(in().GetKeyDown(rl::KeyCode::W), copy.GetKeyDown(rl::KeyCode::W));
+        EXPECT_EQ(in().GetMouseButtonDown(0), copy.GetMouseButtonDown(0));
+        EXPECT_EQ(in().touchCount(), copy.touchCount());
+        EXPECT_EQ(in().acceleration().x, copy.acceleration().x);
+    };
+    in().setKey(rl::KeyCode::W, true);
+    in().setAxisFrom("pad", "Horizontal", -0.25f);
+    frame();
+    in().setMousePosition({100, 50});
+    in().setMouseButton(0, true);
+    in().beginTouch(1, {3, 4});
+    frame();
+    in().moveTouch(1, {8, 4});
+    in().setAcceleration({0.4f, 0, -0.9f});
+    in().setKey(rl::KeyCode::W, false);
+    frame();
+    in().endTouch(1);
+    in().setMouseButton(0, false);
+    frame();
+    in().setListener(nullptr);
+}
+
+} // namespace

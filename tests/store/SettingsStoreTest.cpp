@@ -384,3 +384,23 @@ TEST_F(StoreTest, ReadFailingMidSessionAnswersTheLastKnownValue) {
 }
 
 } // namespace
+
+namespace {
+
+// What a recording carries of the saves: every key with its type and value, saved or kept for the
+// session, in key order; a second store on the same file lists the same.
+TEST_F(StoreTest, EntriesListEveryKeyWithItsTypeInKeyOrder) {
+    auto store = open();
+    store->SetString("name", "Night \"drive\"");
+    store->SetInt("cash", 2000);
+    store->SetFloat("sound", 0.25f);
+    store->SetInt("cash", 2500); // the last write counts, once
+    using Value = std::variant<std::int32_t, float, std::string>;
+    const std::vector<std::pair<std::string, Value>> expected = {
+        {"cash", std::int32_t{2500}}, {"name", std::string("Night \"drive\"")}, {"sound", 0.25f}};
+    EXPECT_EQ(store->entries(), expected);
+    store.reset();
+    EXPECT_EQ(open()->entries(), expected);
+}
+
+} // namespace
