@@ -12,6 +12,7 @@ target_sources(routeline_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/audio/Synth.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/device/Application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/device/Device.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/device/Haptics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/input/Input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/input/KeyCode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/render/Bloom.cpp

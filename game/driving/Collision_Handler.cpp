@@ -4,6 +4,7 @@
 #include "driving/Lights_Handler.h"
 #include "driving/StopProcedures.h"
 #include "game/platform/CarController.h"
+#include "rl/Facilities.h"
 #include "rl/GameObject.h"
 #include "rl/physics/Collision.h"
 
@@ -12,6 +13,7 @@ namespace game {
 namespace {
 
 constexpr double kAlarmSeconds = 2.0; // game time
+constexpr float kCrashBuzzSeconds = 0.5f;
 
 // Tags are compared exactly: "HURDLE" is no obstacle.
 bool isObstacle(const rl::GameObject& other) {
@@ -32,6 +34,8 @@ void Collision_Handler::OnCollisionEnter(const rl::Collision& collision) {
         source->PlayOneShot(level->AlarmClip);
     }
     level->hidePanels();
+    // The crash is felt too: the device buzzes (a game controller rumbles) for a moment.
+    world().facilities().haptics.Vibrate(kCrashBuzzSeconds, 1.0f, world().time().frameCount);
     // The lamps of the bus the player drives (this one, unless the scene has another registered).
     const CarController* bus = activeBus();
     const rl::GameObject* carrier = bus ? bus->gameObject() : gameObject();

@@ -3,6 +3,8 @@
 #include "rl/render/Camera.h"
 #include "rl/render/LineRenderer.h"
 
+#include <limits>
+
 using namespace factest;
 
 namespace {
@@ -171,6 +173,30 @@ TEST_F(FacilityTest, LinePointsFollowTheCount) {
     EXPECT_EQ(line->GetPosition(5), rl::Vec3{});
     line->setPositionCount(-1);
     EXPECT_EQ(line->positionCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A buzz is kept for the record and handed to the front end once; requests that ask for nothing
+// (no length, no strength, not numbers) are dropped, and lengths and strengths are kept in range.
+TEST(HapticsTest, RequestsAreKeptHandedOnOnceAndKeptInRange) {
+    rl::Haptics h;
+    h.Vibrate(0.5f, 1.0f, 7);
+    h.Vibrate(0.0f);
+    h.Vibrate(-1.0f);
+    h.Vibrate(0.3f, 0.0f);
+    h.Vibrate(std::numeric_limits<float>::quiet_NaN());
+    h.Vibrate(0.3f, std::numeric_limits<float>::infinity());
+    h.Vibrate(60.0f, 3.0f);
+    ASSERT_EQ(h.requested().size(), 2u);
+    EXPECT_EQ(h.requested()[0].frame, 7);
+    EXPECT_FLOAT_EQ(h.requested()[1].seconds, 10.0f);
+    EXPECT_FLOAT_EQ(h.requested()[1].strength, 1.0f);
+    EXPECT_EQ(h.takePending().size(), 2u);
+    EXPECT_TRUE(h.takePending().empty());
+    EXPECT_EQ(h.requested().size(), 2u);
 }
 
 } // namespace

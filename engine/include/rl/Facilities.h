@@ -4,6 +4,7 @@
 #include "rl/audio/Audio.h"
 #include "rl/device/Application.h"
 #include "rl/device/Device.h"
+#include "rl/device/Haptics.h"
 #include "rl/device/Screen.h"
 #include "rl/input/Cursor.h"
 #include "rl/input/Input.h"
@@ -36,6 +37,7 @@ public:
     Screen screen;
     Application application;
     Device device;
+    Haptics haptics; // the vibration the game asks for (a game controller's rumble on the desktop)
     QualitySettings quality;
     RenderSettings render;
     Resources resources;

@@ -314,9 +314,12 @@ TEST_P(Crash, HittingAnObstacleFailsTheLevelTwoSecondsLater) {
         EXPECT_FALSE(failed());
         EXPECT_TRUE(drivingScreen());
         EXPECT_FLOAT_EQ(lights->checkTime(), 15.0f);
+        EXPECT_TRUE(world.facilities().haptics.requested().empty());
         return;
     }
     EXPECT_EQ(playsOf("alarm"), 1);
+    ASSERT_EQ(world.facilities().haptics.requested().size(), 1u) << "the crash is felt: one buzz";
+    EXPECT_FLOAT_EQ(world.facilities().haptics.requested()[0].seconds, 0.5f);
     EXPECT_TRUE(clickSource->isPlaying());
     EXPECT_FALSE(drivingScreen());
     seconds(1.9);
@@ -353,6 +356,7 @@ TEST_F(RuleChecks, AfterTheFinishLineACrashNoLongerFails) {
     seconds(3);
     ASSERT_THAT(hits->tags, ::testing::Contains("Hurdle")) << "the crate hit the bus";
     EXPECT_EQ(playsOf("alarm"), 0);
+    EXPECT_TRUE(world.facilities().haptics.requested().empty());
     EXPECT_FALSE(failed());
     EXPECT_TRUE(completed());
 }
