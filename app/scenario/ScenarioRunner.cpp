@@ -24,12 +24,12 @@ namespace {
 // Why a step can't be part of a recording (a replay carries the run's start and what a player does),
 // or nothing when it can.
 std::optional<std::string> unrecordable(const std::string& verb, bool started) {
-    static const std::vector<std::string> player = {"tap",        "down",       "up",   "slider",
-                                                    "key",        "axis",       "wait", "wait-until",
-                                                    "mark",       "expect",     "background", "foreground"};
-    static const std::vector<std::string> beforeStart = {
-        "seed",      "frame-time", "memory",   "screen",        "set-int", "set-float",
-        "set-string", "static",    "ads-file", "remote-config", "content", "start"};
+    static const std::vector<std::string> player = {"tap",  "down",   "up",         "slider",
+                                                    "key",  "axis",   "wait",       "wait-until",
+                                                    "mark", "expect", "background", "foreground"};
+    static const std::vector<std::string> beforeStart = {"seed",     "frame-time",    "memory",     "screen",
+                                                         "set-int",  "set-float",     "set-string", "static",
+                                                         "ads-file", "remote-config", "content",    "start"};
     if (std::find(player.begin(), player.end(), verb) != player.end()) {
         return std::nullopt;
     }

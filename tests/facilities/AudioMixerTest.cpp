@@ -71,8 +71,9 @@ protected:
     }
 
     LogCapture log;
-    rl::World world;
+    // The mixer outlives the world it is a system of.
     rl::AudioMixer mixer{{rl::AudioClip::kSampleRate, 1}, 1.0};
+    rl::World world;
     rl::AudioSource* source = nullptr;
 };
 
@@ -238,8 +239,8 @@ TEST(AudioStreamTest, OverflowDropsTheOldestAndAnEmptyStreamGivesSilence) {
 }
 
 TEST(AudioMixerFormatTest, EveryChannelCarriesTheMix) {
-    rl::World world;
     rl::AudioMixer mixer({48000, 2}, 1.0);
+    rl::World world;
     world.addSystem(&mixer);
     auto* s = world.createObject("S")->AddComponent<rl::AudioSource>();
     s->PlayOneShot(level("l", 0.5f, 1.0f));
