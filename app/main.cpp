@@ -2,6 +2,7 @@
 #include "backends/store/DataDir.h"
 #include "check/DrivingSceneCheck.h"
 #include "host/GameHost.h"
+#include "monkey/Monkey.h"
 #include "replay/ReplayPlayer.h"
 #include "replay/ReplayRecorder.h"
 #include "rl/Log.h"
@@ -130,6 +131,23 @@ int main(int argc, char** argv) {
     replay->add_option("file", replayFile, "The recording")->required();
     replay->add_option("--content", content, "The content folder (default: the one it was recorded with)");
 
+    auto* monkey = cli.add_subcommand(
+        "monkey", "Play headless at random (taps, keys, background, network, ad fill) and check invariants");
+    std::uint64_t monkeySeed = 1;
+    std::int64_t monkeyEvents = 1000;
+    std::string monkeyScene;
+    std::string monkeyReplay;
+    monkey->add_option("--seed", monkeySeed, "Seed of the monkey's choices and of the game's random source");
+    monkey->add_option("--events", monkeyEvents, "How many events to play")->check(CLI::NonNegativeNumber);
+    monkey->add_option("--scene", monkeyScene, "Start straight in this scene (default: the first scene)");
+    bool monkeyVerbose = false;
+    monkey->add_flag("--verbose", monkeyVerbose, "Print the game's log and each event as they go");
+    monkey->add_option("--replay-out", monkeyReplay,
+                       "Where the scenario that replays a broken run goes (default: the temporary folder)");
+    monkey->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
+    monkey->add_option("--content", content, "The content folder");
+    monkey->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
+
     auto* check =
         cli.add_subcommand("check-content", "Load every scene, level and prefab and report data errors");
     std::string checkDir;
@@ -180,6 +198,24 @@ int main(int argc, char** argv) {
         po.contentDir = content;
         po.argv0 = argv[0];
         return app::runReplayFile(replayFile, po);
+    }
+    if (monkey->parsed()) {
+        app::MonkeyOptions mo;
+        const bool temporary = dataDir.empty();
+        mo.dataDir = temporary ? freshDataDir() : std::filesystem::path(dataDir);
+        mo.contentDir = app::findContentDir(content, argv[0]);
+        mo.adsSandbox = adsSandbox;
+        mo.seed = monkeySeed;
+        mo.events = monkeyEvents;
+        mo.scene = monkeyScene;
+        mo.replayOut = monkeyReplay;
+        mo.verbose = monkeyVerbose;
+        const int code = app::runMonkey(mo);
+        if (temporary) {
+            std::error_code ec;
+            std::filesystem::remove_all(mo.dataDir, ec);
+        }
+        return code;
     }
     if (check->parsed()) {
         app::registerClasses();

@@ -12,3 +12,10 @@ add_test(NAME kill_campaign_short
          COMMAND killcampaign --game $<TARGET_FILE:routeline> --scenario ${CMAKE_CURRENT_SOURCE_DIR}/reliability/kill_writer.scn
                  --kills ${ROUTELINE_SHORT_KILLS} --seed 7)
 set_tests_properties(kill_campaign_short PROPERTIES LABELS reliability)
+
+# A short monkey on a few seeds: random taps, keys, background, network and ad fill, with the game's
+# invariants checked after every event. `routeline monkey` runs it long (docs/reliability.md).
+foreach(seed 1 2 3)
+  add_test(NAME monkey_seed_${seed} COMMAND routeline monkey --seed ${seed} --events 3000)
+  set_tests_properties(monkey_seed_${seed} PROPERTIES LABELS reliability)
+endforeach()

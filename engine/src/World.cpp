@@ -6,6 +6,7 @@
 #include "rl/Reflection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -26,7 +27,16 @@ std::string describeException(std::exception_ptr error) {
     return "no error";
 }
 
+namespace {
+std::atomic<std::uint64_t> componentErrors{0};
+}
+
+std::uint64_t componentErrorCount() {
+    return componentErrors.load();
+}
+
 void reportComponentError(const Component& component, const char* what, std::exception_ptr error) {
+    ++componentErrors;
     std::string where = component.className();
     if (const GameObject* go = component.gameObject()) {
         where += " on '" + go->path() + "'";

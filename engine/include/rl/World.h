@@ -27,6 +27,9 @@ class Navigation;
 
 // Logs what a component's call threw, naming the component's class and object.
 void reportComponentError(const Component& component, const char* what, std::exception_ptr error);
+// How many exceptions components have thrown in this process (each reported as above); the monkey and
+// the soak tests watch it.
+std::uint64_t componentErrorCount();
 std::string describeException(std::exception_ptr error);
 
 // A piece of the platform that runs at fixed points of every frame: physics, input, navigation,
