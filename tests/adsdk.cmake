@@ -2,6 +2,6 @@
 # is cheap enough to run under ThreadSanitizer as well (the tsan preset builds it).
 routeline_test(adsdk_test
   SOURCES ads/SandboxLoadTest.cpp ads/SandboxShowTest.cpp ads/SandboxBannerTest.cpp
-          ads/SandboxThreadsTest.cpp ads/SandboxConsentTest.cpp
+          ads/SandboxThreadsTest.cpp ads/SandboxConsentTest.cpp ads/SandboxPlayerTest.cpp
   LIBS routeline_ads
   LABELS threads)

@@ -181,4 +181,43 @@ void SandboxAdNetwork::loadAppOpenAd(const std::string& adUnitId, const game::Ad
                                                       std::move(answer));
 }
 
+void SandboxAdNetwork::setInteractive(bool interactive) {
+    core_->interactive = interactive;
+}
+
+std::optional<SandboxAdNetwork::FullScreenView> SandboxAdNetwork::fullScreenView() const {
+    const auto& up = core_->up;
+    if (!up) {
+        return std::nullopt;
+    }
+    FullScreenView v;
+    v.format = up->format;
+    v.adUnitId = up->adUnitId;
+    v.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - up->since).count();
+    v.length = up->behaviour.displaySeconds;
+    v.closableAfter = std::min(up->behaviour.earlyCloseSeconds, up->behaviour.displaySeconds);
+    v.clicked = up->clicked;
+    return v;
+}
+
+bool SandboxAdNetwork::closeFullScreenAd() {
+    const auto view = fullScreenView();
+    if (!view || view->seconds < view->closableAfter) {
+        return false;
+    }
+    const bool earns = view->format == game::AdFormat::Rewarded && view->seconds >= view->length;
+    auto close = core_->up->close; // closing resets what it lives in
+    close(earns);
+    return true;
+}
+
+bool SandboxAdNetwork::clickFullScreenAd() {
+    if (!core_->up || core_->up->clicked) {
+        return false;
+    }
+    core_->up->clicked = true;
+    core_->up->click();
+    return true;
+}
+
 } // namespace backends

@@ -128,7 +128,7 @@ void SandboxFullScreenAd<Base>::present(std::shared_ptr<SandboxFullScreenAd> sel
     core->fullScreenUp = true;
     core->shown.push_back(ShownAd{format_, adUnitId_, core->world.time().frameCount, false, false});
     const std::size_t index = core->shown.size() - 1;
-    const bool clicks = behaviour_.clickThrough;
+    const bool clicks = behaviour_.clickThrough && !core->interactive;
     const game::AdValue value{behaviour_.valueMicros, "USD", 1};
     core->scheduler.answer(0, Delivery::AdEvents, [weak, clicks, value] {
         if (auto s = weak.lock(); s && !s->destroyed_) {
@@ -155,16 +155,17 @@ void SandboxFullScreenAd<Base>::present(std::shared_ptr<SandboxFullScreenAd> sel
                             ? behaviour_.displaySeconds
                             : std::min(behaviour_.earlyCloseSeconds, behaviour_.displaySeconds);
     std::weak_ptr<SandboxCore> weakCore = core_;
-    core->scheduler.onMainThread(stay, [weak, weakCore, index, earns, onReward = std::move(onReward)] {
+    auto close = [weak, weakCore, index, onReward = std::move(onReward)](bool earned) {
         auto c = weakCore.lock();
-        if (!c) {
+        if (!c || index >= c->shown.size() || c->shown[index].closed) {
             return;
         }
-        if (earns && onReward) {
+        c->up.reset();
+        if (earned && onReward) {
             // The reward is reported on the network's thread unless events go to the main thread.
             c->scheduler.answer(0, Delivery::AdEvents, [onReward] { onReward(game::Reward{"coins", 1}); });
         }
-        c->shown[index].rewardEarned = earns;
+        c->shown[index].rewardEarned = earned;
         c->shown[index].closed = true;
         c->fullScreenUp = false;
         c->world.setApplicationPaused(false);
@@ -173,7 +174,21 @@ void SandboxFullScreenAd<Base>::present(std::shared_ptr<SandboxFullScreenAd> sel
                 s->onAdFullScreenContentClosed.raise();
             }
         });
-    });
+    };
+    if (core->interactive) {
+        // The player closes it (SandboxAdNetwork::closeFullScreenAd) and may tap it.
+        auto click = [weak] {
+            if (auto s = weak.lock(); s && !s->destroyed_) {
+                s->onAdClicked.raise();
+            }
+        };
+        core->up = SandboxCore::UpAd{
+            format_,          adUnitId_,
+            behaviour_,       std::chrono::steady_clock::now(),
+            std::move(close), [c = core.get(), click] { c->scheduler.answer(0, Delivery::AdEvents, click); }};
+        return;
+    }
+    core->scheduler.onMainThread(stay, [close = std::move(close), earns] { close(earns); });
 }
 
 template class SandboxFullScreenAd<game::InterstitialAd>;

@@ -73,16 +73,21 @@ void SandboxConsent::loadAndShowConsentFormIfRequired(game::ConsentAnswer answer
         reply(0, std::move(answer), std::nullopt);
         return;
     }
-    showForm(std::move(answer));
+    showForm(std::move(answer), false);
 }
 
 // A form the player answers: the set error, or the player's choice after the form's time.
-void SandboxConsent::showForm(game::ConsentAnswer answer) {
+void SandboxConsent::showForm(game::ConsentAnswer answer, bool privacyOptions) {
     if (!behaviour.formError.empty()) {
         reply(0, std::move(answer), game::FormError{behaviour.formErrorCode, behaviour.formError});
         return;
     }
     ++formsShown_;
+    if (interactive) {
+        open_ = OpenForm{privacyOptions};
+        openAnswer_ = std::move(answer);
+        return;
+    }
     const ConsentStatus choice = behaviour.choice;
     reply(behaviour.formSeconds, std::move(answer), std::nullopt, [this, choice] { status_ = choice; });
 }
@@ -95,7 +100,21 @@ void SandboxConsent::showPrivacyOptionsForm(game::ConsentAnswer answer) {
                               "Privacy options form is not required."});
         return;
     }
-    showForm(std::move(answer));
+    showForm(std::move(answer), true);
+}
+
+std::optional<SandboxConsent::OpenForm> SandboxConsent::openForm() const {
+    return open_;
+}
+
+bool SandboxConsent::answerForm(ConsentStatus choice) {
+    if (!open_) {
+        return false;
+    }
+    open_.reset();
+    reply(0, std::move(openAnswer_), std::nullopt, [this, choice] { status_ = choice; });
+    openAnswer_ = {};
+    return true;
 }
 
 } // namespace backends

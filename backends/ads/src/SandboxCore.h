@@ -3,6 +3,8 @@
 #include "backends/ads/SandboxBehaviour.h"
 #include "backends/ads/SandboxScheduler.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +32,19 @@ struct SandboxCore {
     };
     std::vector<MadeBanner> banners;
     bool fullScreenUp = false;
+    // A player in front of a window: a full-screen ad stays up until they close it, instead of closing
+    // itself when its viewer is done.
+    bool interactive = false;
+    struct UpAd {
+        game::AdFormat format = game::AdFormat::Interstitial;
+        std::string adUnitId;
+        AdBehaviour behaviour;
+        std::chrono::steady_clock::time_point since;
+        std::function<void(bool earns)> close; // closes it, with the reward earned or not
+        std::function<void()> click;
+        bool clicked = false;
+    };
+    std::optional<UpAd> up; // the full-screen ad up, while interactive
     bool started = false;
     std::uint64_t nextResponse = 1;
 

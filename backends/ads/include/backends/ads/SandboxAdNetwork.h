@@ -42,6 +42,25 @@ public:
     int bannersMade(const std::string& adUnitId) const;
     bool started() const;
 
+    // A player at a window: full-screen ads stay up until the player closes them (off headless, where
+    // each closes itself when its viewer is done).
+    void setInteractive(bool interactive);
+    // The full-screen ad up while interactive, as its card shows it.
+    struct FullScreenView {
+        game::AdFormat format = game::AdFormat::Interstitial;
+        std::string adUnitId;
+        double seconds = 0;       // real seconds it has been up
+        double length = 0;        // its length: a rewarded ad watched this long earns its reward
+        double closableAfter = 0; // when its close button comes
+        bool clicked = false;
+    };
+    std::optional<FullScreenView> fullScreenView() const;
+    // The player closes the ad (once its close button has come; false before, or with none up): the
+    // same events as a viewer closing it, a rewarded ad earning its reward when watched to its length.
+    bool closeFullScreenAd();
+    // The player taps the ad: its click event, once.
+    bool clickFullScreenAd();
+
     // game::AdsSdk
     void initialize(std::function<void(const game::InitializationStatus&)> onComplete) override;
     void setRaiseAdEventsOnMainThread(bool onMainThread) override;

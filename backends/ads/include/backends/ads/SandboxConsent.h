@@ -19,6 +19,17 @@ public:
     SandboxConsent& operator=(const SandboxConsent&) = delete;
 
     ConsentBehaviour behaviour;
+    // A player at a window answers the forms with its buttons (answerForm) instead of the set choice
+    // coming after the form's time.
+    bool interactive = false;
+    // The form up while interactive: the consent form, or the privacy options.
+    struct OpenForm {
+        bool privacyOptions = false;
+    };
+    std::optional<OpenForm> openForm() const;
+    // The player leaves the form up with this status (Obtained: consent given; Required: closed
+    // undecided). False when none is up.
+    bool answerForm(game::ConsentStatus choice);
 
     const game::ConsentRequestParameters& lastRequest() const { return lastRequest_; }
     int formsShown() const { return formsShown_; }
@@ -31,7 +42,7 @@ public:
 
 private:
     game::ConsentStatus answeredStatus(const game::ConsentRequestParameters& parameters) const;
-    void showForm(game::ConsentAnswer answer);
+    void showForm(game::ConsentAnswer answer, bool privacyOptions);
     // Answers after delaySeconds, unless this object is gone by then; change runs just before.
     void reply(double delaySeconds, game::ConsentAnswer answer, std::optional<game::FormError> error,
                std::function<void()> change = {});
@@ -41,6 +52,8 @@ private:
     game::ConsentRequestParameters lastRequest_;
     game::ConsentStatus status_ = game::ConsentStatus::Unknown;
     int formsShown_ = 0;
+    std::optional<OpenForm> open_;
+    game::ConsentAnswer openAnswer_;
 };
 
 } // namespace backends
