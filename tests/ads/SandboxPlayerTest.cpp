@@ -91,10 +91,11 @@ TEST_F(SandboxTest, WithoutAPlayerTheAdClosesItself) {
     ASSERT_NE(ad, nullptr);
     ad->show();
     world.runSeconds(0.5);
-    EXPECT_FALSE(ads.fullScreenView());
+    EXPECT_TRUE(ads.fullScreenView());
     EXPECT_TRUE(ads.fullScreenAdUp());
     world.runSeconds(0.7);
     EXPECT_FALSE(ads.fullScreenAdUp());
+    EXPECT_FALSE(ads.fullScreenView());
 }
 
 struct FormCase {

@@ -175,17 +175,18 @@ void SandboxFullScreenAd<Base>::present(std::shared_ptr<SandboxFullScreenAd> sel
             }
         });
     };
+    // What is up, for the window to draw as a card; the player may close it (once its close button
+    // has come) and tap it. Without a player at a window it closes itself when its viewer is done.
+    auto click = [weak] {
+        if (auto s = weak.lock(); s && !s->destroyed_) {
+            s->onAdClicked.raise();
+        }
+    };
+    core->up = SandboxCore::UpAd{
+        format_,    adUnitId_,
+        behaviour_, std::chrono::steady_clock::now(),
+        close,      [c = core.get(), click] { c->scheduler.answer(0, Delivery::AdEvents, click); }};
     if (core->interactive) {
-        // The player closes it (SandboxAdNetwork::closeFullScreenAd) and may tap it.
-        auto click = [weak] {
-            if (auto s = weak.lock(); s && !s->destroyed_) {
-                s->onAdClicked.raise();
-            }
-        };
-        core->up = SandboxCore::UpAd{
-            format_,          adUnitId_,
-            behaviour_,       std::chrono::steady_clock::now(),
-            std::move(close), [c = core.get(), click] { c->scheduler.answer(0, Delivery::AdEvents, click); }};
         return;
     }
     core->scheduler.onMainThread(stay, [close = std::move(close), earns] { close(earns); });

@@ -88,8 +88,13 @@ void SandboxConsent::showForm(game::ConsentAnswer answer, bool privacyOptions) {
         openAnswer_ = std::move(answer);
         return;
     }
+    // Up for the window to draw until the set choice comes.
+    open_ = OpenForm{privacyOptions};
     const ConsentStatus choice = behaviour.choice;
-    reply(behaviour.formSeconds, std::move(answer), std::nullopt, [this, choice] { status_ = choice; });
+    reply(behaviour.formSeconds, std::move(answer), std::nullopt, [this, choice] {
+        status_ = choice;
+        open_.reset();
+    });
 }
 
 void SandboxConsent::showPrivacyOptionsForm(game::ConsentAnswer answer) {
@@ -108,7 +113,7 @@ std::optional<SandboxConsent::OpenForm> SandboxConsent::openForm() const {
 }
 
 bool SandboxConsent::answerForm(ConsentStatus choice) {
-    if (!open_) {
+    if (!open_ || !interactive) {
         return false;
     }
     open_.reset();

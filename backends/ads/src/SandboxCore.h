@@ -44,7 +44,7 @@ struct SandboxCore {
         std::function<void()> click;
         bool clicked = false;
     };
-    std::optional<UpAd> up; // the full-screen ad up, while interactive
+    std::optional<UpAd> up; // the full-screen ad up
     bool started = false;
     std::uint64_t nextResponse = 1;
 

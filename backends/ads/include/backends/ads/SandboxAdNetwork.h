@@ -45,7 +45,7 @@ public:
     // A player at a window: full-screen ads stay up until the player closes them (off headless, where
     // each closes itself when its viewer is done).
     void setInteractive(bool interactive);
-    // The full-screen ad up while interactive, as its card shows it.
+    // The full-screen ad up, as its card shows it.
     struct FullScreenView {
         game::AdFormat format = game::AdFormat::Interstitial;
         std::string adUnitId;

@@ -22,13 +22,13 @@ public:
     // A player at a window answers the forms with its buttons (answerForm) instead of the set choice
     // coming after the form's time.
     bool interactive = false;
-    // The form up while interactive: the consent form, or the privacy options.
+    // The form up: the consent form, or the privacy options.
     struct OpenForm {
         bool privacyOptions = false;
     };
     std::optional<OpenForm> openForm() const;
     // The player leaves the form up with this status (Obtained: consent given; Required: closed
-    // undecided). False when none is up.
+    // undecided). False when none is up, or without a player (the set choice comes by itself).
     bool answerForm(game::ConsentStatus choice);
 
     const game::ConsentRequestParameters& lastRequest() const { return lastRequest_; }
