@@ -1,8 +1,6 @@
 #include "SandboxFixture.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 // The sandbox with a player at the window: full-screen ads and consent forms wait for the player's
 // buttons, and the buttons send the same events a viewer's own choices send headless.
@@ -13,20 +11,16 @@ using backends::AdBehaviour;
 using game::AdFormat;
 using game::ConsentStatus;
 
-void sleepFor(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
 struct PlayerCase {
     const char* name;
     AdFormat format;
-    double closeAfter; // real seconds the player waits before closing
+    double closeAfter; // seconds the player waits before closing
     bool rewardEarned;
 };
 
 class SandboxPlayer : public SandboxTest, public ::testing::WithParamInterface<PlayerCase> {};
 
-// The ad stays up well past its length until the player closes it; a rewarded ad closed after its
+// The ad stays up, past its length too, until the player closes it; a rewarded ad closed after its
 // length earns the reward, one closed before does not.
 TEST_P(SandboxPlayer, AdStaysUpUntilThePlayerClosesIt) {
     const PlayerCase& c = GetParam();
@@ -53,15 +47,15 @@ TEST_P(SandboxPlayer, AdStaysUpUntilThePlayerClosesIt) {
         ad->onAdFullScreenContentClosed.add([&] { ++closed; });
         ad->show();
     }
-    world.runSeconds(2.0); // far past the ad's length on the game's clock
+    world.runSeconds(0.05);
     ASSERT_TRUE(ads.fullScreenView());
     EXPECT_TRUE(ads.fullScreenAdUp());
     EXPECT_TRUE(world.applicationPaused());
     EXPECT_EQ(ads.fullScreenView()->format, c.format);
-    EXPECT_FALSE(ads.closeFullScreenAd()) << "the close button comes after 0.1 s of real time";
+    EXPECT_FALSE(ads.closeFullScreenAd()) << "the close button comes after 0.1 s";
     EXPECT_TRUE(ads.clickFullScreenAd());
     EXPECT_FALSE(ads.clickFullScreenAd()); // one click an ad
-    sleepFor(c.closeAfter);
+    world.runSeconds(c.closeAfter - 0.05);
     EXPECT_TRUE(ads.closeFullScreenAd());
     world.runFrames(3);
     EXPECT_FALSE(ads.fullScreenView());
@@ -76,10 +70,9 @@ TEST_P(SandboxPlayer, AdStaysUpUntilThePlayerClosesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SandboxPlayer,
-                         ::testing::Values(PlayerCase{"Interstitial", AdFormat::Interstitial, 0.15, false},
-                                           PlayerCase{"RewardedWatched", AdFormat::Rewarded, 0.35, true},
-                                           PlayerCase{"RewardedClosedEarly", AdFormat::Rewarded, 0.12,
-                                                      false}),
+                         ::testing::Values(PlayerCase{"Interstitial", AdFormat::Interstitial, 5.0, false},
+                                           PlayerCase{"RewardedWatched", AdFormat::Rewarded, 0.4, true},
+                                           PlayerCase{"RewardedClosedEarly", AdFormat::Rewarded, 0.2, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Headless the ad still closes itself when its viewer is done.

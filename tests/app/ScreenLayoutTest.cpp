@@ -15,7 +15,8 @@
 #include <sstream>
 
 // Every scene of the game's content laid out on a wide, a 4:3 and a tall phone-shaped screen: each
-// control lies inside the screen, and no two controls that are shown together overlap.
+// control lies inside the screen and clear of the banners, and no two controls that are shown
+// together overlap.
 namespace {
 
 struct Shape {
@@ -31,6 +32,14 @@ const std::vector<std::vector<std::string>> kShownOneAtATime = {
     {"Canvas/GameplayPanel/DriveControls/Wheel", "Canvas/GameplayPanel/DriveControls/Arrows",
      "Canvas/GameplayPanel/DriveControls/Tilt"},
 };
+
+// The sandbox's banners as the window draws them: 50 dp tall across the top, and the 300x250 dp
+// rectangle at the top-right corner beside the panels that show it, at two canvas units a dp.
+constexpr float kBannerUnits = 100.0f;
+constexpr float kRectWidthUnits = 600.0f, kRectHeightUnits = 500.0f;
+const std::vector<std::string> kShownWithTheRectangle = {"Canvas/SettingsPanel", "Canvas/QuitPanel",
+                                                         "Canvas/PausePanel", "Canvas/FailPanel",
+                                                         "Canvas/CompletePanel"};
 
 bool isControl(const rl::GameObject& o) {
     return o.GetComponent<rl::ui::Button>() || o.GetComponent<rl::ui::Slider>() ||
@@ -140,6 +149,23 @@ TEST_P(ScreenLayout, EveryControlFitsEveryScreenAndNoneOverlap) {
                                                     << " is too small to press: " << describe(r);
                 EXPECT_TRUE(r.inside(screen)) << scene << " " << shape.name << ": " << o->path()
                                               << " leaves the screen: " << describe(r);
+                const rl::ui::Canvas* canvas = rl::ui::screenCanvasOf(*o);
+                const float units = rl::ui::canvasScale(*canvas);
+                if (scene != "Splash" && canvas->gameObject()->name() == "Canvas" && drawsSomething(*o)) {
+                    EXPECT_LE(r.top(), screen.h - kBannerUnits * units + 0.5f)
+                        << scene << " " << shape.name << ": " << o->path()
+                        << " lies under the top banner: " << describe(r);
+                }
+                for (const std::string& panel : kShownWithTheRectangle) {
+                    const rl::ui::Rect banner{screen.w - kRectWidthUnits * units,
+                                              screen.h - kRectHeightUnits * units, kRectWidthUnits * units,
+                                              kRectHeightUnits * units};
+                    if (under(*o, panel)) {
+                        EXPECT_FALSE(r.overlaps(banner))
+                            << scene << " " << shape.name << ": " << o->path()
+                            << " lies under the rectangle banner: " << describe(r);
+                    }
+                }
             }
             for (std::size_t i = 0; i < controls.size(); ++i) {
                 for (std::size_t j = i + 1; j < controls.size(); ++j) {

@@ -193,7 +193,7 @@ std::optional<SandboxAdNetwork::FullScreenView> SandboxAdNetwork::fullScreenView
     FullScreenView v;
     v.format = up->format;
     v.adUnitId = up->adUnitId;
-    v.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - up->since).count();
+    v.seconds = core_->scheduler.now() - up->since;
     v.length = up->behaviour.displaySeconds;
     v.closableAfter = std::min(up->behaviour.earlyCloseSeconds, up->behaviour.displaySeconds);
     v.clicked = up->clicked;

@@ -184,7 +184,7 @@ void SandboxFullScreenAd<Base>::present(std::shared_ptr<SandboxFullScreenAd> sel
     };
     core->up = SandboxCore::UpAd{
         format_,    adUnitId_,
-        behaviour_, std::chrono::steady_clock::now(),
+        behaviour_, core->scheduler.now(),
         close,      [c = core.get(), click] { c->scheduler.answer(0, Delivery::AdEvents, click); }};
     if (core->interactive) {
         return;

@@ -3,7 +3,6 @@
 #include "backends/ads/SandboxBehaviour.h"
 #include "backends/ads/SandboxScheduler.h"
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,7 +38,7 @@ struct SandboxCore {
         game::AdFormat format = game::AdFormat::Interstitial;
         std::string adUnitId;
         AdBehaviour behaviour;
-        std::chrono::steady_clock::time_point since;
+        double since = 0; // the scheduler's clock: real seconds in a window, the virtual clock headless
         std::function<void(bool earns)> close; // closes it, with the reward earned or not
         std::function<void()> click;
         bool clicked = false;

@@ -49,7 +49,7 @@ public:
     struct FullScreenView {
         game::AdFormat format = game::AdFormat::Interstitial;
         std::string adUnitId;
-        double seconds = 0;       // real seconds it has been up
+        double seconds = 0;       // seconds it has been up, on the sandbox's clock of real time
         double length = 0;        // its length: a rewarded ad watched this long earns its reward
         double closableAfter = 0; // when its close button comes
         bool clicked = false;
