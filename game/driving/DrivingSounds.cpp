@@ -14,6 +14,7 @@ void makeDrivingSounds(rl::Resources& resources) {
     resources.add(sounds::levelComplete, synth::horn("level_complete", 523.25f, 0.9f, {0.5f, 0.25f}, 0.45f));
     resources.add(sounds::levelFailed, synth::sweep("level_failed", 392.0f, 196.0f, 0.9f, 0.45f));
     resources.add(sounds::ambient, synth::engineHum("ambient_city", 9.0f, 3.0f, 0.12f, 3));
+    resources.add(sounds::horn, synth::horn("horn", 311.0f, 0.6f, {0.6f, 0.45f, 0.3f, 0.2f}, 0.5f));
     resources.add(sounds::busEngine, synth::engineHum("bus_engine", 26.0f, 1.5f, 0.5f, 5));
 }
 

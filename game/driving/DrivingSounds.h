@@ -16,6 +16,7 @@ inline constexpr const char* levelComplete = "sounds/level_complete";
 inline constexpr const char* levelFailed = "sounds/level_failed";
 inline constexpr const char* ambient = "sounds/ambient_city";
 inline constexpr const char* busEngine = "sounds/bus_engine";
+inline constexpr const char* horn = "sounds/horn"; // the bus's horn, from the driving screen's button
 } // namespace sounds
 
 // Makes the driving scene's sounds and registers them under their paths. The same samples on every
