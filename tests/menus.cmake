@@ -10,7 +10,7 @@ target_compile_definitions(menus_test PRIVATE ROUTELINE_CONTENT_DIR="${PROJECT_S
 # The menus and the first scene played by the real executable against the game's own content.
 foreach(scn career_flow free_mode_flow free_drive first_run_2048 first_run_3072 first_run_3073 back_table
             level_panels level_nineteen level_twenty trial store settings restart_loading first_launch_scend
-            menu_loads_once clicks)
+            menu_loads_once clicks focus)
   add_test(NAME scenario_menus_${scn}
            COMMAND routeline sim ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/menus/${scn}.scn
                    --content ${PROJECT_SOURCE_DIR}/content)

@@ -5,15 +5,33 @@
 #include "rl/Reflection.h"
 #include "rl/World.h"
 #include "rl/input/KeyCode.h"
+#include "rl/ui/Focus.h"
 #include "rl/ui/Pointer.h"
 #include "rl/ui/Slider.h"
 #include "scenario/Commands.h"
 #include "scenario/Numbers.h"
 #include "scenario/Objects.h"
 
+#include <optional>
+
 namespace app {
 
 namespace {
+
+// What a game controller's D-pad, A and B ask of the menus' focus, by name.
+std::optional<rl::ui::NavCommand> navCommand(const std::string& word) {
+    static const std::pair<const char*, rl::ui::NavCommand> kNames[] = {
+        {"up", rl::ui::NavCommand::Up},         {"down", rl::ui::NavCommand::Down},
+        {"left", rl::ui::NavCommand::Left},     {"right", rl::ui::NavCommand::Right},
+        {"next", rl::ui::NavCommand::Next},     {"previous", rl::ui::NavCommand::Previous},
+        {"submit", rl::ui::NavCommand::Submit}, {"back", rl::ui::NavCommand::Cancel}};
+    for (const auto& [name, command] : kNames) {
+        if (word == name) {
+            return command;
+        }
+    }
+    return std::nullopt;
+}
 
 // `call [OBJECT:]Class.operation(ARG)` taken apart.
 struct CallText {
@@ -183,6 +201,29 @@ void addInputCommands(CommandTable& t) {
             rl::ui::pointerDownAt(w, rl::ui::kMousePointer, at);
             rl::ui::pointerUpAt(w, rl::ui::kMousePointer, at);
         }});
+    // A controller moving the focus, pressing and going back; it takes effect in the next frame.
+    t.add(Command{"nav", 1, 1, Phase::Action,
+                  [](const auto& a) {
+                      return navCommand(a[0])
+                                 ? std::string()
+                                 : "nav takes up, down, left, right, next, previous, submit or back, "
+                                   "not '" +
+                                       a[0] + "'";
+                  },
+                  [](const ScenarioStep& s, RunContext& run) {
+                      run.world().facilities().focus.push(*navCommand(s.args[0]));
+                  }});
+    t.add(Expectation{"focused", 1, 1, {}, [](const auto& a, RunContext& run) {
+                          rl::World& w = run.world();
+                          const rl::GameObject* f =
+                              w.facilities().focus.shown ? rl::ui::focusedControl(w) : nullptr;
+                          const std::string found = f ? f->path() : "none";
+                          if (a[1] == "none") {
+                              return Outcome{f == nullptr, "none", found};
+                          }
+                          rl::GameObject& o = oneObject(w, a[1], true);
+                          return Outcome{f == &o, o.path(), found};
+                      }});
     t.add(Command{"slider", 2, 2, Phase::Action,
                   [](const auto& a) {
                       std::string why;
