@@ -10,6 +10,9 @@
 #include "rl/resources/Resources.h"
 #include "rl/scenedata/ContentCheck.h"
 #include "scenario/ScenarioRunner.h"
+#ifdef ROUTELINE_WITH_WINDOW
+#include "window/WindowPlay.h"
+#endif
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -28,9 +31,30 @@ std::filesystem::path freshDataDir() {
     return std::filesystem::temp_directory_path() / "routeline-sim";
 }
 
+struct PlayOptions {
+    bool headless = false;
+    std::string windowSize;
+    bool fullscreen = false;
+};
+
 int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& content,
          const std::string& remoteConfig, const std::filesystem::path& adsSandbox,
-         const std::filesystem::path& recordTo, const char* argv0) {
+         const std::filesystem::path& recordTo, const char* argv0, const PlayOptions& po) {
+#ifdef ROUTELINE_WITH_WINDOW
+    int width = 1280;
+    int height = 720;
+    if (!po.windowSize.empty() && !app::parseWindowSize(po.windowSize, width, height)) {
+        std::cerr << "routeline: --window takes a size such as 1280x720 (64 to 16384 a side), not '"
+                  << po.windowSize << "'\n";
+        return 2;
+    }
+#else
+    if (!po.headless) {
+        std::cerr << "routeline: this build has no window (it was configured with ROUTELINE_DESKTOP=OFF); "
+                     "play without one with: routeline --headless\n";
+        return 2;
+    }
+#endif
     rl::logger().addSink(std::make_shared<rl::ConsoleSink>(true));
     const backends::DataDir dir = backends::DataDir::resolve(dataDirFlag);
     if (!dir.create()) {
@@ -50,11 +74,30 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
     // configuration fetch in its log.
     ho.realClock = true;
     ho.repeatable = !recordTo.empty();
-    app::GameHost host(ho);
-    rl::logInfo("Routeline " ROUTELINE_VERSION
-                ": the desktop window is not built yet; running the first scene "
-                "headless for ten seconds.");
     app::ReplayRecorder recorder;
+#ifdef ROUTELINE_WITH_WINDOW
+    if (!po.headless) {
+        app::WindowPlayOptions wo;
+        wo.width = width;
+        wo.height = height;
+        wo.fullscreen = po.fullscreen;
+        if (!recordTo.empty()) {
+            wo.onWorldMade = [&](app::GameHost& host) {
+                std::string error;
+                if (!recorder.begin(recordTo, app::ReplayRecorder::describeRun(host, ""), host.createWorld(),
+                                    error)) {
+                    std::cerr << "routeline: --record " << error << "\n";
+                    return false;
+                }
+                return true;
+            };
+            wo.onEnd = [&](app::GameHost& host) { recorder.finish(host); };
+        }
+        return app::playInWindow(ho, wo);
+    }
+#endif
+    app::GameHost host(ho);
+    rl::logInfo("Routeline " ROUTELINE_VERSION ": running the first scene headless for ten seconds.");
     if (!recordTo.empty()) {
         std::string error;
         if (!recorder.begin(recordTo, app::ReplayRecorder::describeRun(host, ""), host.createWorld(),
@@ -93,6 +136,10 @@ int main(int argc, char** argv) {
     std::string recordTo;
     const char* recordHelp = "Journal the run, frame by frame, to this file for `routeline replay`";
     cli.add_option("--record", recordTo, recordHelp);
+    PlayOptions po;
+    cli.add_flag("--headless", po.headless, "Run the first scene for ten seconds without a window");
+    cli.add_option("--window", po.windowSize, "The window's size, WxH (default 1280x720)");
+    cli.add_flag("--fullscreen", po.fullscreen, "Start in full screen (F11 switches)");
 
     auto* sim = cli.add_subcommand("sim", "Play a scenario script headless and check its expectations");
     std::string scenario;
@@ -101,6 +148,10 @@ int main(int argc, char** argv) {
     sim->add_option("--content", content, "The content folder");
     sim->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
     sim->add_option("--record", recordTo, recordHelp);
+    bool simWindow = false;
+    sim->add_flag("--window", simWindow,
+                  "Play the scenario in a window (frames as fast as they draw; the screenshot and pixel steps "
+                  "work)");
 
     auto* autoplay =
         cli.add_subcommand("autoplay", "Play one level headless with the autopilot driving the bus");
@@ -167,7 +218,17 @@ int main(int argc, char** argv) {
         ro.contentDir = app::findContentDir(content, argv[0]);
         ro.adsSandbox = adsSandbox;
         ro.recordTo = recordTo;
-        const int code = app::runScenarioFile(scenario, ro);
+        int code = 2;
+        if (simWindow) {
+#ifdef ROUTELINE_WITH_WINDOW
+            code = app::simInWindow(scenario, ro);
+#else
+            std::cerr << "routeline: this build has no window (it was configured with ROUTELINE_DESKTOP=OFF); "
+                         "play the scenario without --window\n";
+#endif
+        } else {
+            code = app::runScenarioFile(scenario, ro);
+        }
         if (temporary) {
             std::error_code ec;
             std::filesystem::remove_all(ro.dataDir, ec);
@@ -242,5 +303,5 @@ int main(int argc, char** argv) {
                   << dir.string() << "\n";
         return errors.empty() ? 0 : 1;
     }
-    return play(dataDir, content, remoteConfig, adsSandbox, recordTo, argv[0]);
+    return play(dataDir, content, remoteConfig, adsSandbox, recordTo, argv[0], po);
 }

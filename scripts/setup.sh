@@ -10,7 +10,8 @@ packages=(
   libbullet-dev librecast-dev
   nlohmann-json3-dev libtweeny-dev libcpp-httplib-dev
   libspdlog-dev libfmt-dev libcli11-dev
-  libsdl2-dev libimgui-dev libgl-dev
+  libsdl2-dev libimgui-dev libgl-dev libepoxy-dev libstb-dev fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri mesa-utils
   clang-format ccache
   clang libclang-rt-14-dev
 )

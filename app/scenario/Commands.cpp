@@ -36,8 +36,9 @@ const CommandTable& CommandTable::instance() {
         addAdsCommands(t);
         addRecordExpectations(t);
         addObjectExpectations(t);
+        addWindowCommands(t);
         t.add(Command{
-            "expect", 1, 6, Phase::Action, checkExpectation, [](const ScenarioStep& s, RunContext& run) {
+            "expect", 1, 7, Phase::Action, checkExpectation, [](const ScenarioStep& s, RunContext& run) {
                 const Expectation* e = CommandTable::instance().expectation(s.args[0]);
                 if (!e) {
                     throw StepFailure{2, "unknown expectation '" + s.args[0] + "'"};

@@ -23,6 +23,7 @@ class SandboxAdNetwork;
 namespace app {
 
 class GameHost;
+class ScenarioWindow;
 
 // Where a command may stand: only before `start`, anywhere, or only once the game runs.
 enum class Phase { Setup, Any, Action };
@@ -53,6 +54,8 @@ struct RunContext {
     std::optional<std::filesystem::path> scriptContent;
     // Called by `start` once the world is made and set up, before its first scene (a recording).
     std::function<void(const ScenarioStep&)> beforeStart;
+    // The window the run plays in (`sim FILE --window`); null headless.
+    ScenarioWindow* window = nullptr;
 
     // The running world; a StepFailure (code 2) before the start.
     rl::World& world() const;
@@ -114,6 +117,7 @@ void addObjectCommands(CommandTable& table);
 void addAdsCommands(CommandTable& table);
 void addRecordExpectations(CommandTable& table);
 void addObjectExpectations(CommandTable& table);
+void addWindowCommands(CommandTable& table);
 
 // Checks an expectation's words (kind first); an empty text when they are fine.
 std::string checkExpectation(const std::vector<std::string>& words);

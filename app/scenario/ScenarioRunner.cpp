@@ -4,6 +4,7 @@
 #include "replay/ReplayRecorder.h"
 #include "rl/Log.h"
 #include "scenario/Commands.h"
+#include "scenario/ScenarioWindow.h"
 
 #include <algorithm>
 #include <fstream>
@@ -81,6 +82,7 @@ int ScenarioRunner::run(const ScenarioScript& script) {
     run.out = &out;
     run.capture = st.capture.get();
     run.folder = std::filesystem::path(script.file).parent_path();
+    run.window = options_.window;
 
     HostOptions ho;
     ho.dataDir = options_.dataDir;
@@ -153,6 +155,11 @@ int runScenarioFile(const std::filesystem::path& file, const RunnerOptions& opti
         for (const auto& e : errors) {
             out << e.format() << "\n";
         }
+        return 2;
+    }
+    if (const ScenarioStep* w = firstWindowStep(script); w && !options.window) {
+        out << file.string() << ":" << w->line << ": '" << w->text
+            << "' needs the window; play the scenario with: routeline sim FILE --window\n";
         return 2;
     }
     ScenarioRunner runner(options);

@@ -9,6 +9,7 @@
 namespace app {
 
 class GameHost;
+class ScenarioWindow;
 
 struct RunnerOptions {
     std::filesystem::path dataDir;    // the save folder of the run
@@ -20,6 +21,7 @@ struct RunnerOptions {
     // script may set saves, the play selection, the seed, the memory and files before its start, and
     // after it only do what a player does (keys, axes, taps, sliders, the background, waits) and expect.
     std::filesystem::path recordTo;
+    ScenarioWindow* window = nullptr; // draws the run and answers the window steps; null headless
 };
 
 // Plays a scenario headless against the real game. Exit codes: 0 every expectation held, 1 one failed

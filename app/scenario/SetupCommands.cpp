@@ -8,6 +8,7 @@
 #include "scenario/Commands.h"
 #include "scenario/Numbers.h"
 #include "scenario/Readings.h"
+#include "scenario/ScenarioWindow.h"
 
 namespace app {
 
@@ -147,6 +148,9 @@ void addSetupCommands(CommandTable& t) {
                       run.platformSettings.clear();
                       if (run.beforeStart) {
                           run.beforeStart(s);
+                      }
+                      if (run.window) {
+                          run.window->attach(w);
                       }
                       const bool ok =
                           s.args.empty() ? run.host->startFirstScene() : run.host->startScene(s.args[0]);

@@ -6,6 +6,7 @@
 #include "rl/Log.h"
 #include "rl/physics/BoxCollider.h"
 #include "rl/physics/PhysicsWorld.h"
+#include "rl/render/Visual.h"
 
 #include <cmath>
 
@@ -36,6 +37,8 @@ void BusVehicle::describe(rl::ClassBuilder<BusVehicle>& c) {
         .field("maxSteerAngle", &BusVehicle::maxSteerAngle)
         .field("registerAsPlayerVehicle", &BusVehicle::registerAsPlayerVehicle)
         .field("wheels", &BusVehicle::wheels)
+        .field("frontEnd", &BusVehicle::frontEnd)
+        .field("rearEnd", &BusVehicle::rearEnd)
         .op("ApplyModel", &BusVehicle::ApplyModel);
 }
 
@@ -103,6 +106,24 @@ void BusVehicle::ApplyModel() {
     box->center = {0.0f, clearance + (m.height - clearance) * 0.5f, 0.0f};
     box->size = {m.width, m.height - clearance, m.length};
     live_.body.reset(body);
+    if (rl::Visual* look = object.GetComponent<rl::Visual>()) {
+        look->size = box->size;
+        look->center = box->center;
+    }
+    for (const auto& w : wheels) {
+        if (rl::GameObject* o = w.get()) {
+            if (rl::Visual* tyre = o->GetComponent<rl::Visual>()) {
+                tyre->size = {tyre->size.x, 2 * m.wheelRadius, 2 * m.wheelRadius};
+            }
+        }
+    }
+    for (auto [end, z] :
+         {std::pair{frontEnd.get(), m.length * 0.5f}, std::pair{rearEnd.get(), -m.length * 0.5f}}) {
+        if (end) {
+            const rl::Vec3 p = end->transform().localPosition();
+            end->transform().setLocalPosition({p.x, p.y, z});
+        }
+    }
 }
 
 void BusVehicle::joinPhysics() {

@@ -8,7 +8,8 @@ void Light::describe(ClassBuilder<Light>& c) {
     c.enumField("type", &Light::type, {{"Directional", 0}, {"Point", 1}, {"Spot", 2}})
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
-        .field("range", &Light::range);
+        .field("range", &Light::range)
+        .field("spotAngle", &Light::spotAngle);
 }
 
 } // namespace rl

@@ -15,7 +15,8 @@ public:
     Type type = Type::Directional;
     Color color = Color::white();
     float intensity = 1.0f;
-    float range = 10.0f; // point and spot lights
+    float range = 10.0f;     // point and spot lights
+    float spotAngle = 30.0f; // spot lights: the full width of the cone, degrees
 
     static void describe(ClassBuilder<Light>& c);
 };

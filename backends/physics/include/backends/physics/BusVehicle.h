@@ -38,6 +38,11 @@ public:
     bool registerAsPlayerVehicle = true;
     // Wheel objects to turn and spring with the wheels: front left, front right, rear left, rear right.
     std::vector<rl::Ref<rl::GameObject>> wheels;
+    // The bus's look follows its size: the first Visual on the bus's own object (its body) takes the
+    // size and centre of the body's box, and these objects (the lamp groups) move to the front and
+    // rear bumpers, keeping their height and side.
+    rl::Ref<rl::GameObject> frontEnd;
+    rl::Ref<rl::GameObject> rearEnd;
 
     static void describe(rl::ClassBuilder<BusVehicle>& c);
 

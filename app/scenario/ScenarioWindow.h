@@ -1,0 +1,40 @@
+#pragma once
+
+#include "rl/Math.h"
+#include "scenario/ScenarioScript.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace rl {
+class World;
+}
+
+namespace app {
+
+// The window a scenario plays in (`sim FILE --window`): it draws every frame of the run and answers
+// the window's steps (screenshot, expect pixel, expect region; WindowCommands.cpp). Headless runs
+// have none.
+class ScenarioWindow {
+public:
+    virtual ~ScenarioWindow() = default;
+    // The run's world is made: draw it from now on.
+    virtual void attach(rl::World& world) = 0;
+    // Pictures of the world as it is now. Pixel and region coordinates count from the top-left.
+    virtual bool screenshot(const std::filesystem::path& file, std::string& error) = 0;
+    virtual rl::Color pixel(int x, int y) = 0;
+    virtual rl::Color regionMean(int x, int y, int w, int h) = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};
+
+// The steps that need the window: `screenshot PATH`, `expect pixel ...` and `expect region ...`.
+bool isWindowStep(const ScenarioStep& step);
+// The first window step of a script, if any (a headless run refuses such a script).
+const ScenarioStep* firstWindowStep(const ScenarioScript& script);
+
+// "#RRGGBB" or "R,G,B" with 0..255 channels.
+std::optional<rl::Color> parseStepColor(const std::string& text);
+
+} // namespace app

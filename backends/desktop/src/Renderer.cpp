@@ -1,0 +1,576 @@
+#include "Renderer.h"
+
+#include "backends/desktop/Font.h"
+#include "rl/Facilities.h"
+#include "rl/Log.h"
+#include "rl/World.h"
+#include "rl/render/Visual.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace backends::gfx {
+
+namespace {
+
+// The planes of a view's frustum, to leave out what can't be seen.
+struct Frustum {
+    std::array<std::array<float, 4>, 6> planes{};
+
+    explicit Frustum(const Mat4& vp) {
+        for (int i = 0; i < 3; ++i) {
+            for (int s = 0; s < 2; ++s) {
+                auto& p = planes[static_cast<std::size_t>(i * 2 + s)];
+                const float sign = s == 0 ? 1.0f : -1.0f;
+                for (int c = 0; c < 4; ++c) {
+                    p[static_cast<std::size_t>(c)] = vp.at(3, c) + sign * vp.at(i, c);
+                }
+                const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+                for (auto& v : p) {
+                    v /= len > 0 ? len : 1;
+                }
+            }
+        }
+    }
+    bool sees(const rl::Vec3& c, float r) const {
+        for (const auto& p : planes) {
+            if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+std::string meshKey(const rl::Visual& v, const DrawItem& item) {
+    switch (v.shape) {
+    case rl::Visual::Shape::Box:
+        return "#box";
+    case rl::Visual::Shape::Plane:
+        return "#plane";
+    case rl::Visual::Shape::Cylinder:
+        return "#cylinder";
+    case rl::Visual::Shape::Sphere:
+        return "#sphere";
+    case rl::Visual::Shape::Capsule: {
+        const float ratio = item.extent.y != 0 ? std::fabs(item.extent.x / item.extent.y) : 1.0f;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "#capsule:%.2f", static_cast<double>(std::clamp(ratio, 0.01f, 1.0f)));
+        return buf;
+    }
+    case rl::Visual::Shape::Mesh:
+        return v.mesh;
+    }
+    return "#box";
+}
+
+Mat4 inverse(const Mat4& a) {
+    // Cofactor expansion; only for the sky's once-a-frame ray directions.
+    const auto& m = a.m;
+    std::array<float, 16> inv{};
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    det = det != 0 ? 1.0f / det : 0.0f;
+    Mat4 r;
+    for (std::size_t i = 0; i < 16; ++i) {
+        r.m[i] = inv[i] * det;
+    }
+    return r;
+}
+
+void setColor(GLint loc, const rl::Color& c, float k = 1) {
+    glUniform3f(loc, c.r * k, c.g * k, c.b * k);
+}
+
+} // namespace
+
+QualityProfile qualityProfile(int level, int count) {
+    // Seven levels from "Very Low" to "Max"; a list of another length is spread over the same range.
+    static const QualityProfile kProfiles[7] = {
+        {0, 0, false, 2},   {512, 1, false, 4}, {1024, 1, true, 4}, {1024, 4, true, 8},
+        {2048, 4, true, 8}, {2048, 4, true, 8}, {4096, 4, true, 8},
+    };
+    if (count <= 1) {
+        return kProfiles[6];
+    }
+    const int i =
+        std::clamp(static_cast<int>(std::lround(static_cast<double>(level) * 6.0 / (count - 1))), 0, 6);
+    return kProfiles[i];
+}
+
+std::unique_ptr<Renderer> Renderer::create(std::string& error) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (!r->init(error)) {
+        return nullptr;
+    }
+    return r;
+}
+
+bool Renderer::init(std::string& error) {
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
+        return false;
+    }
+    const struct {
+        Program* p;
+        const char* vs;
+        const char* fs;
+        const char* name;
+    } programs[] = {
+        {&surface_, shaders::kSurfaceVertex, shaders::kSurfaceFragment, "surface"},
+        {&shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow"},
+        {&sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky"},
+        {&line_, shaders::kLineVertex, shaders::kLineFragment, "line"},
+        {&bright_, shaders::kFullscreenVertex, shaders::kBrightFragment, "bloom threshold"},
+        {&blur_, shaders::kFullscreenVertex, shaders::kBlurFragment, "bloom blur"},
+        {&composite_, shaders::kFullscreenVertex, shaders::kCompositeFragment, "composite"},
+    };
+    for (const auto& p : programs) {
+        std::string why;
+        if (!p.p->build(p.vs, p.fs, why)) {
+            error = std::string("the ") + p.name + " program: " + why;
+            return false;
+        }
+    }
+    MeshData quad;
+    quad.vertices = {{-1, -1, 0, 0, 0, 1, 1, 1, 1, 0},
+                     {1, -1, 0, 0, 0, 1, 1, 1, 1, 0},
+                     {1, 1, 0, 0, 0, 1, 1, 1, 1, 0},
+                     {-1, 1, 0, 0, 0, 1, 1, 1, 1, 0}};
+    quad.indices = {0, 1, 2, 0, 2, 3};
+    quad_ = upload(quad);
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glBindVertexArray(0);
+    const unsigned char white = 0;
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+    std::string why;
+    font_ = Font::load(Font::defaultFile(true), why);
+    if (!font_) {
+        rl::logWarning("labels are not printed: " + why);
+    }
+    return true;
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    glDeleteVertexArrays(1, &quad_.vao);
+    glDeleteBuffers(1, &quad_.vbo);
+    glDeleteBuffers(1, &quad_.ibo);
+    glDeleteVertexArrays(1, &lineVao_);
+    glDeleteBuffers(1, &lineVbo_);
+    for (auto& [text, l] : labels_) {
+        glDeleteTextures(1, &l.texture);
+    }
+    glDeleteTextures(1, &whiteTexture_);
+    if (shadowFbo_) {
+        glDeleteFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowTexture_);
+    }
+    releaseTarget(scene_);
+    releaseTarget(bloomA_);
+    releaseTarget(bloomB_);
+}
+
+Renderer::GlMesh Renderer::upload(const MeshData& data) {
+    GlMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glBindVertexArray(0);
+    m.count = static_cast<GLsizei>(data.indices.size());
+    return m;
+}
+
+const Renderer::GlMesh& Renderer::meshFor(const DrawItem& item) {
+    const rl::Visual& v = *item.visual;
+    std::string key = meshKey(v, item);
+    auto it = meshes_.find(key);
+    if (it != meshes_.end()) {
+        return it->second;
+    }
+    std::optional<MeshData> data;
+    switch (v.shape) {
+    case rl::Visual::Shape::Box:
+        data = makeBox();
+        break;
+    case rl::Visual::Shape::Plane:
+        data = makePlane();
+        break;
+    case rl::Visual::Shape::Cylinder:
+        data = makeCylinder();
+        break;
+    case rl::Visual::Shape::Sphere:
+        data = makeSphere();
+        break;
+    case rl::Visual::Shape::Capsule:
+        data = makeCapsule(std::stof(key.substr(9)));
+        break;
+    case rl::Visual::Shape::Mesh:
+        data = makeNamedMesh(v.mesh);
+        if (!data) {
+            if (unknownMeshes_.insert(v.mesh).second) {
+                rl::logWarning("there is no generated mesh '" + v.mesh + "' (" + v.gameObject()->path() +
+                               "); a box is drawn instead");
+            }
+            data = makeBox();
+        }
+        break;
+    }
+    return meshes_.emplace(std::move(key), upload(*data)).first->second;
+}
+
+const Renderer::LabelTexture* Renderer::labelFor(const std::string& text) {
+    if (!font_ || text.empty()) {
+        return nullptr;
+    }
+    auto it = labels_.find(text);
+    if (it != labels_.end()) {
+        return &it->second;
+    }
+    const Font::Bitmap bm = font_->render(text, 64, 4);
+    LabelTexture l;
+    glGenTextures(1, &l.texture);
+    glBindTexture(GL_TEXTURE_2D, l.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, bm.width, bm.height, 0, GL_RED, GL_UNSIGNED_BYTE, bm.alpha.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    l.aspect = static_cast<float>(bm.width) / static_cast<float>(std::max(bm.height, 1));
+    return &labels_.emplace(text, l).first->second;
+}
+
+void Renderer::fullscreen() const {
+    glBindVertexArray(quad_.vao);
+    glDrawElements(GL_TRIANGLES, quad_.count, GL_UNSIGNED_INT, nullptr);
+}
+
+void Renderer::drawWorld(const rl::World& world, int width, int height) {
+    stats_ = {};
+    const DrawList list = collectDrawList(world);
+    const rl::QualitySettings& qs = world.facilities().quality;
+    const QualityProfile q = qualityProfile(qs.GetQualityLevel(), qs.levelCount());
+    glViewport(0, 0, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    if (list.cameras.empty()) {
+        glClearColor(0.05f, 0.05f, 0.06f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    // Every camera clears the whole screen before it draws, so the one of highest depth is the
+    // picture: only that one is drawn.
+    const CameraView& camera = list.cameras.back();
+    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    const Mat4 viewProj = perspective(camera.fieldOfView, aspect, camera.nearClip, camera.farClip) *
+                          viewMatrix(camera.position, camera.rotation);
+
+    Mat4 lightViewProj;
+    if (list.sun.on && q.shadowSize > 0) {
+        drawShadowMap(list, camera, q, lightViewProj);
+        stats_.shadows = true;
+    }
+    const bool bloom = camera.bloom && q.bloom;
+    stats_.bloom = bloom;
+    if (bloom) {
+        ensureTarget(scene_, width, height, true, GL_RGBA16F);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawSky(list, viewProj, camera.background);
+    drawItems(list, camera, viewProj, lightViewProj, q);
+    drawLines(list, viewProj);
+    if (bloom) {
+        bloomPass(camera, width, height);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::drawSky(const DrawList& list, const Mat4& viewProj, const rl::Color& background) {
+    const rl::Color sky = list.hasSky ? list.sky : background;
+    const rl::Color horizon =
+        list.render.fog ? list.render.fogColor
+                        : rl::Color{sky.r * 0.6f + 0.4f, sky.g * 0.6f + 0.4f, sky.b * 0.6f + 0.4f, 1};
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    sky_.use();
+    glUniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, inverse(viewProj).data());
+    setColor(sky_.uniform("uSky"), sky);
+    setColor(sky_.uniform("uHorizon"), horizon);
+    fullscreen();
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+}
+
+void Renderer::drawItems(const DrawList& list, const CameraView& camera, const Mat4& viewProj,
+                         const Mat4& lightViewProj, const QualityProfile& q) {
+    const Frustum frustum(viewProj);
+    surface_.use();
+    glUniformMatrix4fv(surface_.uniform("uViewProj"), 1, GL_FALSE, viewProj.data());
+    glUniformMatrix4fv(surface_.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.data());
+    const rl::RenderSettings& rs = list.render;
+    setColor(surface_.uniform("uAmbient"), rs.ambientLight);
+    // Light from the sky itself: what keeps the shaded sides of a sunny street from going black.
+    setColor(surface_.uniform("uSkyFill"), list.hasSky ? list.sky : camera.background,
+             list.sun.on ? 0.3f : 0.12f);
+    if (list.sun.on) {
+        glUniform3f(surface_.uniform("uSunDir"), list.sun.direction.x, list.sun.direction.y,
+                    list.sun.direction.z);
+        setColor(surface_.uniform("uSunColor"), list.sun.color, list.sun.intensity);
+    } else {
+        glUniform3f(surface_.uniform("uSunDir"), 0, -1, 0);
+        glUniform3f(surface_.uniform("uSunColor"), 0, 0, 0);
+    }
+    glUniform1i(surface_.uniform("uShadowTaps"), stats_.shadows ? q.shadowTaps : 0);
+    glUniform1f(surface_.uniform("uShadowTexel"),
+                shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glUniform3f(surface_.uniform("uCameraPos"), camera.position.x, camera.position.y, camera.position.z);
+    glUniform1i(surface_.uniform("uFog"), rs.fog ? 1 : 0);
+    setColor(surface_.uniform("uFogColor"), rs.fogColor);
+    glUniform1f(surface_.uniform("uFogDensity"), rs.fogDensity);
+    glUniform1i(surface_.uniform("uLabel"), 0);
+    glUniform1i(surface_.uniform("uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, stats_.shadows ? shadowTexture_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    // The lamps nearest the camera light the scene.
+    std::vector<const Lamp*> lamps;
+    for (const Lamp& l : list.lamps) {
+        if (frustum.sees(l.position, l.range)) {
+            lamps.push_back(&l);
+        }
+    }
+    std::sort(lamps.begin(), lamps.end(), [&](const Lamp* a, const Lamp* b) {
+        return (a->position - camera.position).sqrLength() < (b->position - camera.position).sqrLength();
+    });
+    const int lampCount = std::min(static_cast<int>(lamps.size()), std::min(q.maxLamps, 8));
+    std::array<float, 32> pos{}, col{};
+    std::array<float, 24> dir{};
+    for (int i = 0; i < lampCount; ++i) {
+        const Lamp& l = *lamps[static_cast<std::size_t>(i)];
+        const auto k = static_cast<std::size_t>(i);
+        pos[k * 4] = l.position.x;
+        pos[k * 4 + 1] = l.position.y;
+        pos[k * 4 + 2] = l.position.z;
+        pos[k * 4 + 3] = l.range;
+        col[k * 4] = l.color.r * l.intensity;
+        col[k * 4 + 1] = l.color.g * l.intensity;
+        col[k * 4 + 2] = l.color.b * l.intensity;
+        col[k * 4 + 3] = l.cosHalfAngle;
+        dir[k * 3] = l.direction.x;
+        dir[k * 3 + 1] = l.direction.y;
+        dir[k * 3 + 2] = l.direction.z;
+    }
+    glUniform1i(surface_.uniform("uLampCount"), lampCount);
+    glUniform4fv(surface_.uniform("uLampPos"), 8, pos.data());
+    glUniform4fv(surface_.uniform("uLampColor"), 8, col.data());
+    glUniform3fv(surface_.uniform("uLampDir"), 8, dir.data());
+
+    const GLint uModel = surface_.uniform("uModel");
+    const GLint uNormal = surface_.uniform("uNormalMatrix");
+    const GLint uExtent = surface_.uniform("uExtent");
+    const GLint uColor = surface_.uniform("uColor");
+    const GLint uEmissive = surface_.uniform("uEmissive");
+    const GLint uLit = surface_.uniform("uLit");
+    const GLint uPattern = surface_.uniform("uPattern");
+    const GLint uPatternColor = surface_.uniform("uPatternColor");
+    const GLint uPatternScale = surface_.uniform("uPatternScale");
+    const GLint uHasLabel = surface_.uniform("uHasLabel");
+    const GLint uLabelAxis = surface_.uniform("uLabelAxis");
+    const GLint uLabelAspect = surface_.uniform("uLabelAspect");
+    const GLint uLabelColor = surface_.uniform("uLabelColor");
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    GLuint boundLabel = whiteTexture_;
+    for (const DrawItem& item : list.items) {
+        if (!frustum.sees(item.centre, item.radius)) {
+            ++stats_.itemsCulled;
+            continue;
+        }
+        const rl::Visual& v = *item.visual;
+        const GlMesh& mesh = meshFor(item);
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, item.model.data());
+        // Normals go through the inverse of the scale, so stretched shapes keep their faces' normals.
+        auto inv = [](float s) { return std::fabs(s) > 1e-5f ? 1.0f / s : 0.0f; };
+        const rl::Vec3 ax = item.rotation * rl::Vec3{1, 0, 0} * inv(item.extent.x);
+        const rl::Vec3 ay = item.rotation * rl::Vec3{0, 1, 0} * inv(item.extent.y);
+        const rl::Vec3 az = item.rotation * rl::Vec3{0, 0, 1} * inv(item.extent.z);
+        const float nm[9] = {ax.x, ax.y, ax.z, ay.x, ay.y, ay.z, az.x, az.y, az.z};
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, nm);
+        glUniform3f(uExtent, item.extent.x, item.extent.y, item.extent.z);
+        setColor(uColor, v.surfaceColor());
+        setColor(uEmissive, v.surfaceEmissive());
+        glUniform1i(uLit, v.surfaceLit() ? 1 : 0);
+        glUniform1i(uPattern, static_cast<int>(v.pattern));
+        setColor(uPatternColor, v.patternColor);
+        glUniform1f(uPatternScale, v.patternScale);
+        const LabelTexture* label = labelFor(v.label);
+        glUniform1i(uHasLabel, label ? 1 : 0);
+        if (label) {
+            glUniform1i(uLabelAxis, item.labelAxis);
+            glUniform1f(uLabelAspect, label->aspect);
+            setColor(uLabelColor, v.labelColor);
+        }
+        const GLuint tex = label ? label->texture : whiteTexture_;
+        if (tex != boundLabel) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            boundLabel = tex;
+        }
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.itemsDrawn;
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::drawLines(const DrawList& list, const Mat4& viewProj) {
+    if (list.lines.empty()) {
+        return;
+    }
+    // Each line is a flat ribbon lying across the up direction, a little above what it runs on.
+    std::vector<Vertex> verts;
+    for (const LineItem& line : list.lines) {
+        const std::size_t n = line.points.size();
+        std::vector<Vertex> strip;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+            const rl::Vec3 prev = line.points[i > 0 ? i - 1 : i];
+            const rl::Vec3 next = line.points[i + 1 < n ? i + 1 : i];
+            rl::Vec3 dir = next - prev;
+            dir.y = 0;
+            dir = dir.normalized();
+            const rl::Vec3 side = rl::Vec3{dir.z, 0, -dir.x} *
+                                  (0.5f * (line.startWidth + (line.endWidth - line.startWidth) * t));
+            const rl::Color c{line.startColor.r + (line.endColor.r - line.startColor.r) * t,
+                              line.startColor.g + (line.endColor.g - line.startColor.g) * t,
+                              line.startColor.b + (line.endColor.b - line.startColor.b) * t, 1};
+            const rl::Vec3 p = line.points[i] + rl::Vec3{0, 0.03f, 0};
+            const rl::Vec3 a = p - side;
+            const rl::Vec3 b = p + side;
+            strip.push_back({a.x, a.y, a.z, 0, 1, 0, c.r, c.g, c.b, 1});
+            strip.push_back({b.x, b.y, b.z, 0, 1, 0, c.r, c.g, c.b, 1});
+        }
+        for (std::size_t i = 0; i + 3 < strip.size(); i += 2) {
+            verts.insert(verts.end(),
+                         {strip[i], strip[i + 1], strip[i + 2], strip[i + 1], strip[i + 3], strip[i + 2]});
+        }
+    }
+    line_.use();
+    glUniformMatrix4fv(line_.uniform("uViewProj"), 1, GL_FALSE, viewProj.data());
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
+                 GL_STREAM_DRAW);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+Image Renderer::readPixels(int width, int height) const {
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<std::uint8_t> raw(img.rgba.size());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(raw.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
+                    img.rgba.data() + static_cast<std::size_t>(y) * row);
+    }
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = 255;
+    }
+    return img;
+}
+
+void Renderer::prepareOverlay(int width, int height) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+} // namespace backends::gfx

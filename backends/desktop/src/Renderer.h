@@ -1,0 +1,108 @@
+#pragma once
+
+#include "DrawList.h"
+#include "Meshes.h"
+#include "Shaders.h"
+#include "backends/desktop/Image.h"
+
+#include <epoxy/gl.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace rl {
+class World;
+}
+
+namespace backends {
+class Font;
+}
+
+namespace backends::gfx {
+
+// What a quality level turns on: the sun's shadow map (0: no shadows) and its filtering taps, the
+// bloom pass, and how many lamps light a surface.
+struct QualityProfile {
+    int shadowSize = 1024;
+    int shadowTaps = 4;
+    bool bloom = true;
+    int maxLamps = 8;
+};
+// The profile of a level among `count` levels (the lowest has no shadows and no bloom).
+QualityProfile qualityProfile(int level, int count);
+
+struct FrameStats {
+    int itemsDrawn = 0;
+    int itemsCulled = 0;
+    int shadowCasters = 0;
+    bool shadows = false;
+    bool bloom = false;
+};
+
+// Draws the world's 3D view with OpenGL 3.3 into the window's framebuffer. Made and used on the thread
+// whose context is current; every GL call of the front end's 3D drawing lives in this class's files.
+class Renderer {
+public:
+    // Null (with `error`) when the context can't run the renderer's programs.
+    static std::unique_ptr<Renderer> create(std::string& error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the top camera's view of the world into the default framebuffer, `width` by `height`
+    // pixels; without a camera the picture is the clear colour.
+    void drawWorld(const rl::World& world, int width, int height);
+    // Reads the default framebuffer back (rows from the top).
+    Image readPixels(int width, int height) const;
+    const FrameStats& lastFrame() const { return stats_; }
+    // Makes sure later GL state is what a UI pass expects: the default framebuffer bound, the whole
+    // window as viewport, no depth test, blending on.
+    void prepareOverlay(int width, int height) const;
+
+private:
+    struct GlMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    struct LabelTexture {
+        GLuint texture = 0;
+        float aspect = 1;
+    };
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+
+    Renderer() = default;
+    bool init(std::string& error);
+    const GlMesh& meshFor(const DrawItem& item);
+    GlMesh upload(const MeshData& data);
+    const LabelTexture* labelFor(const std::string& text);
+    void ensureTarget(Target& t, int width, int height, bool withDepth, GLenum format);
+    void releaseTarget(Target& t);
+    void ensureShadowMap(int size);
+    void drawShadowMap(const DrawList& list, const CameraView& camera, const QualityProfile& q,
+                       Mat4& lightViewProj);
+    void drawSky(const DrawList& list, const Mat4& viewProj, const rl::Color& background);
+    void drawItems(const DrawList& list, const CameraView& camera, const Mat4& viewProj,
+                   const Mat4& lightViewProj, const QualityProfile& q);
+    void drawLines(const DrawList& list, const Mat4& viewProj);
+    void bloomPass(const CameraView& camera, int width, int height);
+    void fullscreen() const;
+
+    Program surface_, shadow_, sky_, line_, bright_, blur_, composite_;
+    std::unordered_map<std::string, GlMesh> meshes_;
+    std::set<std::string> unknownMeshes_;
+    std::unordered_map<std::string, LabelTexture> labels_;
+    std::unique_ptr<Font> font_;
+    GlMesh quad_;
+    GLuint lineVao_ = 0, lineVbo_ = 0;
+    GLuint whiteTexture_ = 0;
+    GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+    int shadowSize_ = 0;
+    Target scene_, bloomA_, bloomB_;
+    FrameStats stats_;
+};
+
+} // namespace backends::gfx

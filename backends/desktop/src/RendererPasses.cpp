@@ -1,0 +1,167 @@
+// The renderer's passes into textures of their own: the sun's shadow map and the bloom.
+#include "Renderer.h"
+#include "rl/render/Visual.h"
+
+#include <algorithm>
+
+namespace backends::gfx {
+
+void Renderer::ensureTarget(Target& t, int width, int height, bool withDepth, GLenum format) {
+    if (t.fbo && t.width == width && t.height == height) {
+        return;
+    }
+    releaseTarget(t);
+    t.width = width;
+    t.height = height;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    if (withDepth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::releaseTarget(Target& t) {
+    if (t.fbo) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        if (t.depth) {
+            glDeleteRenderbuffers(1, &t.depth);
+        }
+    }
+    t = {};
+}
+
+void Renderer::ensureShadowMap(int size) {
+    if (shadowFbo_ && shadowSize_ == size) {
+        return;
+    }
+    if (shadowFbo_) {
+        glDeleteFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowTexture_);
+    }
+    shadowSize_ = size;
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::drawShadowMap(const DrawList& list, const CameraView& camera, const QualityProfile& q,
+                             Mat4& lightViewProj) {
+    ensureShadowMap(q.shadowSize);
+    // The map covers a square round the ground the camera looks at; what is further off is unshadowed.
+    const rl::Vec3 forward = camera.rotation * rl::Vec3{0, 0, 1};
+    rl::Vec3 flat{forward.x, 0, forward.z};
+    flat = flat.sqrLength() > 1e-6f ? flat.normalized() : rl::Vec3{0, 0, 1};
+    const float radius = 55;
+    rl::Vec3 focus = camera.position + flat * (radius * 0.6f);
+    focus.y = 0;
+    const rl::Vec3 sunDir = list.sun.direction.sqrLength() > 1e-6f ? list.sun.direction : rl::Vec3{0, -1, 0};
+    const rl::Quat look = std::fabs(sunDir.y) > 0.999f ? rl::Quat::lookRotation(sunDir, rl::Vec3{0, 0, 1})
+                                                       : rl::Quat::lookRotation(sunDir);
+    // Snap the focus to whole texels, so shadows don't crawl as the camera moves.
+    const float texel = 2 * radius / static_cast<float>(q.shadowSize);
+    rl::Vec3 inLight = look.inverse() * focus;
+    inLight.x = std::floor(inLight.x / texel) * texel;
+    inLight.y = std::floor(inLight.y / texel) * texel;
+    focus = look * inLight;
+    const rl::Vec3 eye = focus - sunDir * 150.0f;
+    lightViewProj = orthographic(-radius, radius, -radius, radius, 1, 320) * viewMatrix(eye, look);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, q.shadowSize, q.shadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    shadow_.use();
+    glUniformMatrix4fv(shadow_.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.data());
+    const GLint uModel = shadow_.uniform("uModel");
+    for (const DrawItem& item : list.items) {
+        const rl::Visual& v = *item.visual;
+        if (!v.castShadows || !v.surfaceLit() || v.shape == rl::Visual::Shape::Plane) {
+            continue;
+        }
+        const rl::Vec3 d = item.centre - focus;
+        if (std::max(std::fabs(d.x), std::fabs(d.z)) > radius * 1.5f + item.radius) {
+            continue;
+        }
+        const GlMesh& mesh = meshFor(item);
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, item.model.data());
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.shadowCasters;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::bloomPass(const CameraView& camera, int width, int height) {
+    // Bright parts at half size, blurred at a quarter size both ways, added onto the picture.
+    const int bw = std::max(width / 4, 1);
+    const int bh = std::max(height / 4, 1);
+    ensureTarget(bloomA_, bw, bh, false, GL_RGBA16F);
+    ensureTarget(bloomB_, bw, bh, false, GL_RGBA16F);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glViewport(0, 0, bw, bh);
+    glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
+    bright_.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene_.color);
+    glUniform1i(bright_.uniform("uScene"), 0);
+    glUniform1f(bright_.uniform("uThreshold"), camera.bloomThreshold);
+    fullscreen();
+    blur_.use();
+    glUniform1i(blur_.uniform("uImage"), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, bloomB_.fbo);
+        glBindTexture(GL_TEXTURE_2D, bloomA_.color);
+        glUniform2f(blur_.uniform("uStep"), 1.0f / static_cast<float>(bw), 0);
+        fullscreen();
+        glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
+        glBindTexture(GL_TEXTURE_2D, bloomB_.color);
+        glUniform2f(blur_.uniform("uStep"), 0, 1.0f / static_cast<float>(bh));
+        fullscreen();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    composite_.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene_.color);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, bloomA_.color);
+    glUniform1i(composite_.uniform("uScene"), 0);
+    glUniform1i(composite_.uniform("uBloom"), 1);
+    glUniform1f(composite_.uniform("uBloomIntensity"), camera.bloomIntensity);
+    fullscreen();
+    glActiveTexture(GL_TEXTURE0);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+
+} // namespace backends::gfx

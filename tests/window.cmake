@@ -1,0 +1,34 @@
+# The window: scenarios played in it under a virtual X server with Mesa's software OpenGL, pictures
+# checked by regions and tolerances. Registered only when the desktop front end is built.
+set(WINDOW_SCENARIOS ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/window)
+
+# Headless, a script with window steps is refused before anything runs (exit 2).
+add_test(NAME scenario_window_steps_refused_headless
+         COMMAND sh -c "\"$0\" sim \"$1\"; test $? -eq 2" $<TARGET_FILE:routeline> ${WINDOW_SCENARIOS}/career_day.scn)
+set_tests_properties(scenario_window_steps_refused_headless PROPERTIES LABELS scenario)
+
+if(NOT TARGET routeline_desktop)
+  return()
+endif()
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN)
+  message(STATUS "xvfb-run is missing: the window tests are left out (bash scripts/setup.sh installs it)")
+  return()
+endif()
+
+set(WINDOW_OUT ${CMAKE_CURRENT_BINARY_DIR}/window)
+file(MAKE_DIRECTORY ${WINDOW_OUT})
+set(XVFB ${XVFB_RUN} -a -s "-screen 0 1280x720x24")
+
+foreach(scn career_day)
+  add_test(NAME window_${scn}
+           COMMAND ${XVFB} $<TARGET_FILE:routeline> sim ${WINDOW_SCENARIOS}/${scn}.scn --window
+           WORKING_DIRECTORY ${WINDOW_OUT})
+  set_tests_properties(window_${scn} PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 120)
+endforeach()
+
+# Without a display the game says so in one line and stops at once.
+add_test(NAME window_no_display_exits_2
+         COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" --data-dir \"$1\" 2>&1); code=$?; echo \"$out\"; test $code -eq 2 && test $(echo \"$out\" | wc -l) -eq 1"
+                 $<TARGET_FILE:routeline> ${WINDOW_OUT}/no-display)
+set_tests_properties(window_no_display_exits_2 PROPERTIES LABELS window TIMEOUT 20)
