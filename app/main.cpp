@@ -136,10 +136,10 @@ int main(int argc, char** argv) {
     std::string recordTo;
     const char* recordHelp = "Journal the run, frame by frame, to this file for `routeline replay`";
     cli.add_option("--record", recordTo, recordHelp);
-    PlayOptions po;
-    cli.add_flag("--headless", po.headless, "Run the first scene for ten seconds without a window");
-    cli.add_option("--window", po.windowSize, "The window's size, WxH (default 1280x720)");
-    cli.add_flag("--fullscreen", po.fullscreen, "Start in full screen (F11 switches)");
+    PlayOptions playOptions;
+    cli.add_flag("--headless", playOptions.headless, "Run the first scene for ten seconds without a window");
+    cli.add_option("--window", playOptions.windowSize, "The window's size, WxH (default 1280x720)");
+    cli.add_flag("--fullscreen", playOptions.fullscreen, "Start in full screen (F11 switches)");
 
     auto* sim = cli.add_subcommand("sim", "Play a scenario script headless and check its expectations");
     std::string scenario;
@@ -149,9 +149,10 @@ int main(int argc, char** argv) {
     sim->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
     sim->add_option("--record", recordTo, recordHelp);
     bool simWindow = false;
-    sim->add_flag("--window", simWindow,
-                  "Play the scenario in a window (frames as fast as they draw; the screenshot and pixel steps "
-                  "work)");
+    sim->add_flag(
+        "--window", simWindow,
+        "Play the scenario in a window (frames as fast as they draw; the screenshot and pixel steps "
+        "work)");
 
     auto* autoplay =
         cli.add_subcommand("autoplay", "Play one level headless with the autopilot driving the bus");
@@ -223,8 +224,9 @@ int main(int argc, char** argv) {
 #ifdef ROUTELINE_WITH_WINDOW
             code = app::simInWindow(scenario, ro);
 #else
-            std::cerr << "routeline: this build has no window (it was configured with ROUTELINE_DESKTOP=OFF); "
-                         "play the scenario without --window\n";
+            std::cerr
+                << "routeline: this build has no window (it was configured with ROUTELINE_DESKTOP=OFF); "
+                   "play the scenario without --window\n";
 #endif
         } else {
             code = app::runScenarioFile(scenario, ro);
@@ -303,5 +305,5 @@ int main(int argc, char** argv) {
                   << dir.string() << "\n";
         return errors.empty() ? 0 : 1;
     }
-    return play(dataDir, content, remoteConfig, adsSandbox, recordTo, argv[0], po);
+    return play(dataDir, content, remoteConfig, adsSandbox, recordTo, argv[0], playOptions);
 }
