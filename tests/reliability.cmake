@@ -19,3 +19,7 @@ foreach(seed 1 2 3)
   add_test(NAME monkey_seed_${seed} COMMAND routeline monkey --seed ${seed} --events 3000)
   set_tests_properties(monkey_seed_${seed} PROPERTIES LABELS reliability)
 endforeach()
+
+# The start and a level with the configuration server and the ads sandbox failing in each known way.
+routeline_test(reliability_test SOURCES reliability/FaultRunsTest.cpp LIBS routeline_app LABELS reliability)
+target_compile_definitions(reliability_test PRIVATE ROUTELINE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")

@@ -2,7 +2,7 @@
 
 #include "backends/ads/SandboxAdNetwork.h"
 #include "host/GameHost.h"
-#include "monkey/MonkeyChecks.h"
+#include "monkey/CheckedPlay.h"
 #include "rl/Facilities.h"
 #include "rl/GameObject.h"
 #include "rl/Log.h"
@@ -37,53 +37,34 @@ public:
     explicit Monkey(const MonkeyOptions& o) : options_(o), rng_(o.seed), out_(o.out ? *o.out : std::cout) {}
 
     int run() {
-        capture_ = std::make_shared<rl::CaptureSink>();
-        rl::logger().addSink(capture_);
-        if (options_.verbose) {
-            echo_ = std::make_shared<rl::TimelineSink>(out_);
-            rl::logger().addSink(echo_);
-        }
         HostOptions ho;
         ho.dataDir = options_.dataDir;
         ho.contentDir = options_.contentDir;
         ho.adsSandbox = options_.adsSandbox;
         ho.seed = options_.seed;
-        host_ = std::make_unique<GameHost>(ho);
-        context_.host = host_.get();
-        context_.capture = capture_.get();
-        std::ostringstream quiet;
-        context_.out = &quiet;
+        play_ = std::make_unique<CheckedPlay>(ho, options_.verbose ? &out_ : nullptr);
 
-        int code = 0;
-        if (!perform("seed " + std::to_string(options_.seed)) ||
-            !perform(options_.scene.empty() ? "start" : "start " + options_.scene)) {
-            code = fail(0, "the game could not start");
+        if (!play_->perform("seed " + std::to_string(options_.seed)) ||
+            !play_->perform(options_.scene.empty() ? "start" : "start " + options_.scene)) {
+            return fail(0, "the game could not start: " + play_->problem());
         }
-        checks_ = std::make_unique<MonkeyChecks>(*host_);
-        for (std::int64_t event = 1; code == 0 && event <= options_.events; ++event) {
-            const std::string line = nextEvent();
-            if (!perform(line)) {
-                code = fail(event, problem_);
-                break;
+        for (std::int64_t event = 1; event <= options_.events; ++event) {
+            if (!play_->perform(nextEvent())) {
+                return fail(event, play_->problem());
             }
-            if (const std::string broken = checks_->check(); !broken.empty()) {
-                code = fail(event, broken);
+            if (const std::string broken = play_->check(); !broken.empty()) {
+                return fail(event, broken);
             }
         }
-        rl::logger().removeSink(capture_);
-        if (echo_) {
-            rl::logger().removeSink(echo_);
-        }
-        if (code == 0) {
-            out_ << "monkey: seed " << options_.seed << ", " << options_.events << " events, " << refused_
-                 << " refused (nothing there to press), every invariant held; scenes seen:";
-            for (const auto& s : checks_->scenesSeen()) {
+        out_ << "monkey: seed " << options_.seed << ", " << options_.events << " events, " << play_->refused()
+             << " refused (nothing there to press), every invariant held; scenes seen:";
+        if (const MonkeyChecks* checks = play_->checks()) {
+            for (const auto& s : checks->scenesSeen()) {
                 out_ << " " << s;
             }
-            out_ << "\n";
         }
-        host_.reset();
-        return code;
+        out_ << "\n";
+        return 0;
     }
 
 private:
@@ -92,7 +73,7 @@ private:
         const int roll = std::uniform_int_distribution<int>(0, 99)(rng_);
         // A player away from the game can only come back to it, or stay away a while; and while a
         // full-screen ad is up it is the ad that is in front, not the game.
-        const bool adUp = host_->adNetwork() && host_->adNetwork()->fullScreenAdUp();
+        const bool adUp = host().adNetwork() && host().adNetwork()->fullScreenAdUp();
         if (background_ && !adUp) {
             if (roll < 50) {
                 background_ = false;
@@ -142,7 +123,7 @@ private:
     // A click at the middle of a control that is drawn and can be pressed, chosen at random; empty when
     // there is none. The click reaches whatever is on top there, as a player's would.
     std::string clickSomething() {
-        rl::World& world = *host_->world();
+        rl::World& world = *host().world();
         std::vector<rl::Vec2> targets;
         for (rl::ui::Canvas* canvas : rl::ui::screenCanvases(world)) {
             rl::ui::forEachDrawn(*canvas, [&](rl::GameObject& o, const rl::ui::Placement& p) {
@@ -166,50 +147,6 @@ private:
 
     std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
 
-    // Runs a line; false, with problem_ set, when the game or the monkey went wrong. A step that finds
-    // nothing to act on counts as refused, not as a fault.
-    bool perform(const std::string& line) {
-        lines_.push_back(line);
-        if (options_.verbose) {
-            out_ << "> " << line << "\n";
-        }
-        const auto words = splitWords(line);
-        if (!words || words->empty()) {
-            problem_ = "the monkey made a line it can't read: " + line;
-            return false;
-        }
-        ScenarioStep step;
-        step.line = static_cast<int>(lines_.size());
-        step.verb = (*words)[0];
-        step.args.assign(words->begin() + 1, words->end());
-        step.text = line;
-        const Command* command = CommandTable::instance().command(step.verb);
-        if (!command) {
-            problem_ = "no command for " + line;
-            return false;
-        }
-        if (command->check) {
-            if (const std::string why = command->check(step.args); !why.empty()) {
-                problem_ = "the monkey made a wrong line: " + line + ": " + why;
-                return false;
-            }
-        }
-        try {
-            command->run(step, context_);
-        } catch (const StepFailure& f) {
-            if (f.code == 1) {
-                ++refused_;
-                return true;
-            }
-            problem_ = line + ": " + f.message;
-            return false;
-        } catch (const std::exception& e) {
-            problem_ = line + ": " + e.what();
-            return false;
-        }
-        return true;
-    }
-
     int fail(std::int64_t event, const std::string& what) {
         std::filesystem::path file = options_.replayOut;
         if (file.empty()) {
@@ -219,7 +156,7 @@ private:
         std::ofstream scn(file);
         scn << "# The monkey's run with seed " << options_.seed << ", up to event " << event
             << ", where an invariant broke:\n# " << what << "\n";
-        for (const auto& l : lines_) {
+        for (const auto& l : play_->lines()) {
             scn << l << "\n";
         }
         out_ << "monkey: seed " << options_.seed << ", event " << event << ": " << what << "\n";
@@ -228,19 +165,14 @@ private:
         return 1;
     }
 
+    GameHost& host() { return play_->host(); }
+
     MonkeyOptions options_;
     std::mt19937_64 rng_;
     std::ostream& out_;
-    std::shared_ptr<rl::CaptureSink> capture_;
-    std::shared_ptr<rl::TimelineSink> echo_;
-    std::unique_ptr<GameHost> host_;
-    std::unique_ptr<MonkeyChecks> checks_;
-    RunContext context_;
-    std::vector<std::string> lines_;
+    std::unique_ptr<CheckedPlay> play_;
     std::set<std::string> keysDown_;
     bool background_ = false;
-    std::string problem_;
-    std::int64_t refused_ = 0;
 };
 
 } // namespace

@@ -72,6 +72,16 @@ std::string MonkeyChecks::check() {
     }
     scenes_.insert(scene && scene->buildIndex() == 0 ? "first" : name);
 
+    if (const backends::SandboxAdNetwork* network = host_.adNetwork()) {
+        int open = 0;
+        for (const auto& shown : network->shown()) {
+            open += shown.closed ? 0 : 1;
+        }
+        if (open > 1) {
+            return std::to_string(open) + " full-screen ads are up at once";
+        }
+    }
+
     game::SettingsStore& store = host_.store();
     if (const std::int32_t cash = store.GetInt(game::keys::cash); cash < 0) {
         return "cash is " + std::to_string(cash);

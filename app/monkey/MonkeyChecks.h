@@ -17,6 +17,7 @@ class GameHost;
 //   (the consent form, an
 //   interstitial's cover, a rewarded ad's wait, the no-network panel) or the game in the background;
 // - no full-screen cover or wait panel stays up for 30 s of real time after its ad has gone;
+// - never two full-screen ads up at once;
 // - the active scene is one of the game's three.
 class MonkeyChecks {
 public:
