@@ -201,7 +201,10 @@ SqliteConnection::OpenResult SqliteConnection::open(const std::filesystem::path&
     sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
 
     std::vector<std::string> rows;
-    if (const Failure failure = run(db, "PRAGMA quick_check", &rows); !failure.ok()) {
+    // The full check, not the quick one: a file whose rows are out of key order passes the quick check,
+    // yet a write to it doesn't read back (the lookup misses the row the write replaced). The table is a
+    // few dozen rows, so the full check costs nothing to speak of.
+    if (const Failure failure = run(db, "PRAGMA integrity_check", &rows); !failure.ok()) {
         const OpenStatus status = statusOf(failure.code);
         if (!existed && status == OpenStatus::Damaged) {
             return {OpenStatus::Failed, "it cannot be created (" + failure.message + ")", nullptr};
