@@ -1,4 +1,5 @@
 #include "autoplay/Autoplay.h"
+#include "autoplay/PlayCheck.h"
 #include "backends/store/DataDir.h"
 #include "check/DrivingSceneCheck.h"
 #include "host/GameHost.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +117,16 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
     return 0;
 }
 
+// The processors this process may run on (a `taskset` narrows them), at least one.
+int processorsToUse() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,12 +173,14 @@ int main(int argc, char** argv) {
     int levelNumber = 0;
     bool breakRules = false;
     std::uint64_t seed = 1;
-    autoplay->add_option("--track", track, "career or free")
+    autoplay->add_option("--track", track, "career, free (the free-mode track) or drive (free drive)")
         ->required()
-        ->check(CLI::IsMember({"career", "free"}));
-    autoplay->add_option("--level", levelNumber, "The level number the player sees")
+        ->check(CLI::IsMember({"career", "free", "drive"}));
+    autoplay->add_option("--level", levelNumber, "The level number the player sees (free drive: its start, 1 to 4)")
         ->required()
         ->check(CLI::Range(1, 20));
+    bool summary = false;
+    autoplay->add_flag("--summary", summary, "End with a line of the run's figures");
     autoplay->add_flag("--break-rules", breakRules,
                        "Run the red light, roll through the stop sign, speed, crash");
     autoplay->add_option("--seed", seed, "Seed of the game's random source");
@@ -204,6 +219,15 @@ int main(int argc, char** argv) {
         cli.add_subcommand("check-content", "Load every scene, level and prefab and report data errors");
     std::string checkDir;
     check->add_option("dir", checkDir, "The content folder (default: the game's)");
+    bool playAll = false;
+    check->add_flag("--play", playAll,
+                    "Also play every level with the autopilot, keeping and breaking the rules, and free drive");
+    int jobs = 0;
+    check->add_option("--jobs", jobs, "Levels played side by side (default: the processor count)")
+        ->check(CLI::Range(1, 64));
+    std::string onlyTrack;
+    check->add_option("--track", onlyTrack, "Play only this track: career, free or drive")
+        ->check(CLI::IsMember({"career", "free", "drive"}));
 
     try {
         cli.parse(argc, argv);
@@ -243,6 +267,8 @@ int main(int argc, char** argv) {
         ao.dataDir = temporary ? freshDataDir() : std::filesystem::path(dataDir);
         ao.contentDir = app::findContentDir(content, argv[0]);
         ao.career = track == "career";
+        ao.freeDrive = track == "drive";
+        ao.summary = summary;
         ao.level = levelNumber;
         ao.breakRules = breakRules;
         ao.seed = seed;
@@ -303,7 +329,22 @@ int main(int argc, char** argv) {
         }
         std::cout << (errors.empty() ? "content is valid: " : std::to_string(errors.size()) + " error(s) in ")
                   << dir.string() << "\n";
-        return errors.empty() ? 0 : 1;
+        if (!errors.empty()) {
+            return 1;
+        }
+        if (playAll) {
+            app::PlayCheckOptions po;
+            std::error_code ec;
+            po.executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+            if (ec) {
+                po.executable = argv[0];
+            }
+            po.contentDir = std::filesystem::absolute(dir);
+            po.jobs = jobs > 0 ? jobs : processorsToUse();
+            po.only = onlyTrack;
+            return app::runPlayCheck(po);
+        }
+        return 0;
     }
     return play(dataDir, content, remoteConfig, adsSandbox, recordTo, argv[0], playOptions);
 }

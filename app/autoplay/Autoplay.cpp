@@ -1,7 +1,13 @@
 #include "autoplay/Autoplay.h"
 
 #include "driving/Autopilot.h"
+#include "driving/DropPoint.h"
+#include "driving/Droping_Script.h"
+#include "driving/FreeDriveStart.h"
 #include "driving/Gameplay.h"
+#include "driving/PickPoint.h"
+#include "driving/RuleVerdicts.h"
+#include "driving/Sitting_Script.h"
 #include "game/platform/CarController.h"
 #include "game/platform/VehicleSettings.h"
 #include "host/GameHost.h"
@@ -18,6 +24,7 @@
 #include "rl/ui/Pointer.h"
 #include "rl/ui/Text.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -40,6 +47,11 @@ std::string stamp(const rl::World& w) {
 bool shown(const rl::Ref<rl::GameObject>& panel) {
     const rl::GameObject* o = panel.get();
     return o && o->activeInHierarchy();
+}
+
+bool isStop(const rl::Component* c) {
+    return dynamic_cast<const game::PickPoint*>(c) || dynamic_cast<const game::Sitting_Script*>(c) ||
+           dynamic_cast<const game::Droping_Script*>(c) || dynamic_cast<const game::DropPoint*>(c);
 }
 
 std::string describePoint(const rl::Component& c) {
@@ -105,8 +117,9 @@ bool throughTheMenus(rl::World& world, const AutoplayOptions& options, std::ostr
 
 int runAutoplay(const AutoplayOptions& options) {
     std::ostream& out = options.out ? *options.out : std::cout;
-    if (options.level < 1 || options.level > kLevelsPerTrack) {
-        out << "autoplay: --level must be from 1 to " << kLevelsPerTrack << ", got " << options.level << "\n";
+    const int levels = options.freeDrive ? 4 : kLevelsPerTrack;
+    if (options.level < 1 || options.level > levels) {
+        out << "autoplay: --level must be from 1 to " << levels << ", got " << options.level << "\n";
         return 2;
     }
     auto sink = std::make_shared<rl::TimelineSink>(out);
@@ -126,17 +139,19 @@ int runAutoplay(const AutoplayOptions& options) {
 
     // The play selection, as the menu leaves it.
     game::MenuManager::resetPlaySelection();
+    const std::string what = options.freeDrive ? "free drive start " + std::to_string(options.level)
+                             : std::string(options.career ? "career" : "free-mode") + " level " +
+                                   std::to_string(options.level);
     if (!options.fromStart) {
-        game::MenuManager::CareerMode = options.career;
-        game::MenuManager::FreeMode = !options.career;
-        if (options.career) {
-            game::MenuManager::LevelNum = options.level - 1;
+        if (options.freeDrive) {
+            game::MenuManager::envrmode = true;
         } else {
-            game::MenuManager::LevelNum2 = options.level - 1;
+            game::MenuManager::CareerMode = options.career;
+            game::MenuManager::FreeMode = !options.career;
+            (options.career ? game::MenuManager::LevelNum : game::MenuManager::LevelNum2) = options.level - 1;
         }
     }
-    out << "autoplay: " << (options.career ? "career" : "free-mode") << " level " << options.level
-        << (options.breakRules ? ", breaking the rules" : "") << "\n";
+    out << "autoplay: " << what << (options.breakRules ? ", breaking the rules" : "") << "\n";
     ReplayRecorder recorder;
     if (!options.recordTo.empty()) {
         std::string error;
@@ -168,17 +183,35 @@ int runAutoplay(const AutoplayOptions& options) {
         out << "autoplay: the driving scene has no " << (level ? "bus" : "level controller") << "\n";
         return 1;
     }
+    const double timeLimit = options.freeDrive ? options.freeDriveSeconds : options.timeLimitSeconds;
+    if (options.freeDrive) {
+        game::FreeDriveStart* start = game::FreeDriveStart::instance.get();
+        if (!start) {
+            out << "autoplay: the driving scene has no free-drive start\n";
+            return 1;
+        }
+        start->PlaceBus(options.level - 1);
+    } else if (!game::Autopilot::activeRoutePoint()) {
+        out << "autoplay: " << what << " has no route\n";
+        return 1;
+    }
     // As a player: skip the intro, close the briefing, start the engine.
     if (recorder.recording()) {
-        for (const char* button : {"SkipBtn", "Canvas/MissionPanel/StartBtn", "EngineBtn"}) {
+        std::vector<const char*> buttons = {"SkipBtn", "Canvas/MissionPanel/StartBtn", "EngineBtn"};
+        if (options.freeDrive) {
+            buttons = {"EngineBtn"};
+        }
+        for (const char* button : buttons) {
             if (!tapWhenReady(world, button, 10)) {
                 out << "autoplay: the driving screen has no " << button << " to tap\n";
                 return 1;
             }
         }
     } else {
-        level->skipAnimation();
-        level->StartGame();
+        if (!options.freeDrive) {
+            level->skipAnimation();
+            level->StartGame();
+        }
         level->EngineOn();
     }
     auto* pilot = bus->gameObject()->AddComponent<game::Autopilot>();
@@ -191,29 +224,49 @@ int runAutoplay(const AutoplayOptions& options) {
         bool active;
     };
     std::vector<Walker> walkers;
+    int waiting = 0; // passengers at the boarding stops
     if (rl::GameObject* root = game::Autopilot::activeLevelRoot()) {
         for (const rl::NavMeshAgent* agent : root->GetComponentsInChildren<rl::NavMeshAgent>(true)) {
             walkers.push_back(
                 {rl::Ref<rl::GameObject>(agent->gameObject()), agent->gameObject()->activeInHierarchy()});
         }
+        for (const game::Sitting_Script* stop : root->GetComponentsInChildren<game::Sitting_Script>(true)) {
+            waiting += static_cast<int>(stop->Passengers.size());
+        }
     }
+    int stops = 0, boarded = 0, alighted = 0, kept = 0, broken = 0;
+    double distance = 0;
+    rl::Vec3 last = bus->transform().position();
 
     const rl::Component* current = nullptr;
+    bool currentIsStop = false;
     std::string currentName;
     bool bannerUp = false;
+    std::string bannerLast;
     int result = -1;
-    while (world.time().time < options.timeLimitSeconds) {
+    while (world.time().time < timeLimit) {
         world.frame();
         level = game::Gameplay::instance.get();
         if (!level) {
             out << stamp(world) << "the level controller is gone\n";
             break;
         }
+        if (game::CarController* car = game::VehicleSettings::instance().activePlayerVehicle()) {
+            const rl::Vec3 now = car->transform().position();
+            const rl::Vec3 step = now - last;
+            const float metres = std::sqrt(step.x * step.x + step.z * step.z);
+            if (metres < 3.0f) { // a stop putting the bus at the kerb is no drive
+                distance += static_cast<double>(metres);
+            }
+            last = now;
+        }
         const rl::Component* point = game::Autopilot::activeRoutePoint();
         if (point != current) {
             if (current) {
                 out << stamp(world) << "reached " << currentName << "\n";
+                stops += currentIsStop ? 1 : 0;
             }
+            currentIsStop = isStop(point);
             current = point;
             currentName = point ? describePoint(*point) : std::string();
         }
@@ -223,17 +276,25 @@ int runAutoplay(const AutoplayOptions& options) {
             if (o && active != w.active) {
                 out << stamp(world) << "passenger '" << o->name() << "' " << (active ? "gets off" : "gets on")
                     << "\n";
+                (active ? alighted : boarded) += 1;
             }
             w.active = active;
         }
         const bool up = level->Notification.get() && level->Notification->GetBool("show");
-        if (up && !bannerUp) {
-            out << stamp(world) << "banner: " << bannerText(*level) << "\n";
+        // A banner that comes up, or one that is still up and gets a new text (a second verdict
+        // within its 2 s).
+        const std::string text = up ? bannerText(*level) : std::string();
+        if (up && (!bannerUp || text != bannerLast)) {
+            out << stamp(world) << "banner: " << text << "\n";
+            kept += (text == game::kRuleFollowed || text == game::kSignalFollowed) ? 1 : 0;
+            broken += (text == game::kRuleBroken || text == game::kSignalBroken) ? 1 : 0;
         }
         bannerUp = up;
+        bannerLast = text;
         if (shown(level->completePanel)) {
             if (current) {
                 out << stamp(world) << "reached " << currentName << "\n";
+                stops += currentIsStop ? 1 : 0;
             }
             out << stamp(world) << "level complete\n";
             result = 0;
@@ -245,10 +306,23 @@ int runAutoplay(const AutoplayOptions& options) {
             break;
         }
     }
-    if (result < 0) {
-        out << stamp(world) << "out of time: neither complete nor failed after " << options.timeLimitSeconds
-            << " s\n";
+    std::string outcome = result == 0 ? "complete" : "failed";
+    if (result < 0 && options.freeDrive) {
+        out << stamp(world) << "drove " << static_cast<int>(distance) << " m\n";
+        outcome = "drove";
+        result = 0;
+    } else if (result < 0) {
+        out << stamp(world) << "out of time: neither complete nor failed after " << timeLimit << " s\n";
+        outcome = "out-of-time";
         result = 1;
+    }
+    if (options.summary) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "summary: outcome=%s time=%.1f distance=%.0f stops=%d boarded=%d waiting=%d alighted=%d "
+                      "kept=%d broken=%d\n",
+                      outcome.c_str(), world.time().time, distance, stops, boarded, waiting, alighted, kept, broken);
+        out << buf;
     }
     if (recorder.recording()) {
         // A recording goes on until the level has paid out and saved the progress.

@@ -7,15 +7,20 @@
 
 namespace app {
 
+enum class AutoplayTrack { career, freeMode, freeDrive };
+
 struct AutoplayOptions {
-    bool career = true; // the career track, else the free-mode track
-    int level = 1;      // as the player sees it: 1 to 20
+    bool career = true; // the career track, else the free-mode track (unless freeDrive)
+    bool freeDrive = false;
+    int level = 1;      // as the player sees it: 1 to 20 (free drive: the start, 1 to 4, by season)
     bool breakRules = false;
     std::uint64_t seed = 1;
     std::filesystem::path dataDir;    // the save folder of the run
     std::filesystem::path contentDir; // scenes and levels
     std::filesystem::path adsSandbox; // the sandbox ads settings file; empty: the content's own
-    double timeLimitSeconds = 300;    // of game time
+    double timeLimitSeconds = 900;    // of game time
+    double freeDriveSeconds = 60;     // how long free drive is driven
+    bool summary = false;             // end with one "summary:" line of figures
     std::ostream* out = nullptr;      // the timeline
     // Where to journal the drive for `routeline replay`; empty: no recording. A recorded drive is
     // started with taps on the skip, start and engine buttons, and the autopilot drives through the
@@ -28,8 +33,9 @@ struct AutoplayOptions {
 
 // Plays one level headless with the autopilot at the wheel, as a player would start it: the intro and
 // briefing skipped, the engine started. Prints the log as it goes, one line per route point reached,
-// the driver's banners and the result. Exit codes: 0 the level was completed, 1 it failed or ran out
-// of time (or the driving scene could not be built), 2 the options are wrong.
+// the driver's banners and the result. Free drive is driven once round its tour for a minute. A level
+// with no route point is refused at once. Exit codes: 0 the level was completed (free drive: driven
+// without a crash), 1 it failed, ran out of time or can't be played, 2 the options are wrong.
 int runAutoplay(const AutoplayOptions& options);
 
 } // namespace app

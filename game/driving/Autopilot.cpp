@@ -2,9 +2,11 @@
 
 #include "driving/BusInput.h"
 #include "driving/CheckPoint.h"
+#include "driving/DrivingLine.h"
 #include "driving/DropPoint.h"
 #include "driving/Droping_Script.h"
 #include "driving/FinishPoint.h"
+#include "driving/FreeDriveStart.h"
 #include "driving/Gameplay.h"
 #include "driving/PickPoint.h"
 #include "driving/Sitting_Script.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 namespace game {
 
@@ -287,7 +290,7 @@ float Autopilot::limitForRules(const CarController& car, float wanted) {
     return wanted;
 }
 
-void Autopilot::drive(CarController& car, const rl::Vec3& target, float wantedKmh) {
+void Autopilot::drive(CarController& car, const rl::Vec3& target, float wantedKmh, bool alongLine) {
     const rl::Transform& me = car.transform();
     rl::Vec3 local = me.inverseTransformPoint(target);
     local.y = 0;
@@ -298,9 +301,10 @@ void Autopilot::drive(CarController& car, const rl::Vec3& target, float wantedKm
     const float curvature = 2.0f * std::sin(alpha) / pursuit;
     const float wheelAngle = std::atan(kWheelbase * curvature) * rl::kRad2Deg;
     car.controls.steer = std::clamp(wheelAngle / kFullLockDegrees, -1.0f, 1.0f);
-    // Slow into sharp turns.
+    // Slow into sharp turns (along a line the line's own speeds already slow for its bends).
     const float turn = std::fabs(alpha) * rl::kRad2Deg;
-    wantedKmh = std::min(wantedKmh, std::max(cruiseSpeed * (1.0f - turn / 100.0f), 8.0f));
+    const float base = alongLine ? std::max(wantedKmh, 8.0f) : cruiseSpeed;
+    wantedKmh = std::min(wantedKmh, std::max(base * (1.0f - turn / 100.0f), 8.0f));
 
     const float speed = car.speed();
     car.controls.handbrake = false;
@@ -351,6 +355,13 @@ void Autopilot::FixedUpdate() {
 
 void Autopilot::pilot(CarController& driven) {
     CarController* car = &driven;
+    if (const DrivingLine* line = findLine(); line != line_.source) {
+        if (line) {
+            prepareLine(*line);
+        } else {
+            line_ = LineState{};
+        }
+    }
     const rl::Rigidbody* body = car->rigidbody();
     const Gameplay* level = Gameplay::instance.get();
     const bool over = level && ((level->completePanel.get() && level->completePanel->activeSelf()) ||
@@ -360,6 +371,13 @@ void Autopilot::pilot(CarController& driven) {
         car->controls.throttle = 0;
         car->controls.brake = 0;
         car->controls.steer = 0;
+        if (body && body->drag > kHeldDrag && !over) {
+            skipFinishedBoarding();
+        }
+        return;
+    }
+    if (line_.source) {
+        driveAlongLine(*car);
         return;
     }
 
@@ -401,7 +419,320 @@ void Autopilot::pilot(CarController& driven) {
             }
         }
     }
-    drive(*car, target, wanted);
+    drive(*car, target, wanted, false);
+}
+
+// ---- Along a driving line ---------------------------------------------------------------------------
+
+namespace {
+
+bool under(const rl::GameObject* o, const rl::GameObject* root) {
+    for (; o; o = o->parent()) {
+        if (o == root) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where along the line a check's volume begins and ends, if the bus going along the line touches it.
+bool spanOnLine(const rl::GameObject& o, const std::vector<rl::Vec3>& pts, const std::vector<float>& along,
+                float& in, float& out) {
+    const rl::BoxCollider* box = boxOf(o);
+    if (!box || pts.size() < 2) {
+        return false;
+    }
+    constexpr float kStep = 1.0f;
+    constexpr float kBusHalfWidth = 1.0f; // a little under half the bus: a brush at the edge doesn't count
+    const rl::Transform& t = o.transform();
+    const rl::Vec3 centre = t.position();
+    const float reach = std::max({box->size.x, box->size.z}) + 4.0f;
+    bool found = false;
+    const float total = along.back();
+    std::size_t seg = 1;
+    for (float d = 0; d <= total; d += kStep) {
+        while (seg + 1 < pts.size() && along[seg] < d) {
+            ++seg;
+        }
+        const float len = along[seg] - along[seg - 1];
+        const float u = len > 0 ? std::clamp((d - along[seg - 1]) / len, 0.0f, 1.0f) : 0.0f;
+        const rl::Vec3 p = pts[seg - 1] + (pts[seg] - pts[seg - 1]) * u;
+        const float dx = p.x - centre.x;
+        const float dz = p.z - centre.z;
+        if (dx * dx + dz * dz > reach * reach) {
+            continue;
+        }
+        const rl::Vec3 local = t.inverseTransformPoint(p + rl::Vec3{0, 1.0f, 0}) - box->center;
+        if (std::fabs(local.x) <= box->size.x * 0.5f + kBusHalfWidth && std::fabs(local.z) <= box->size.z * 0.5f &&
+            std::fabs(local.y) <= box->size.y * 0.5f + 1.0f) {
+            if (!found) {
+                in = d;
+                found = true;
+            }
+            out = d;
+        } else if (found && d > out + 30.0f) {
+            break; // the first pass only: a route that comes back meets the check again as a new one
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+const DrivingLine* Autopilot::findLine() const {
+    if (rl::GameObject* root = activeLevelRoot()) {
+        return root->GetComponentInChildren<DrivingLine>();
+    }
+    if (const FreeDriveStart* start = FreeDriveStart::instance.get()) {
+        return start->tour();
+    }
+    return nullptr;
+}
+
+void Autopilot::prepareLine(const DrivingLine& line) {
+    line_ = LineState{};
+    line_.source = &line;
+    line_.points = line.worldPoints();
+    line_.along = DrivingLine::distances(line_.points);
+    for (std::size_t k = 0; k < line_.points.size(); ++k) {
+        const float kmh = k < line.speeds.size() && line.speeds[k] > 0 ? line.speeds[k] : cruiseSpeed;
+        line_.speeds.push_back(kmh / kKmh);
+    }
+    rulesJudged_ = 0;
+}
+
+void Autopilot::refreshChecks(double now) {
+    if (line_.refreshedAt >= 0 && now - line_.refreshedAt < 10.0) {
+        return;
+    }
+    line_.refreshedAt = now;
+    std::unordered_set<const rl::Component*> known(line_.seen.begin(), line_.seen.end());
+    rl::GameObject* root = activeLevelRoot();
+    auto consider = [&](const rl::Component* c, int kind) {
+        if (known.count(c) || !c->gameObject()->activeInHierarchy()) {
+            return;
+        }
+        known.insert(c);
+        line_.seen.push_back(c);
+        Check check;
+        check.check = c;
+        check.kind = kind;
+        check.own = root && under(c->gameObject(), root);
+        // A volume the line only grazes (a corner cut at a turn) is no check on the way.
+        if (spanOnLine(*c->gameObject(), line_.points, line_.along, check.in, check.out) &&
+            check.out - check.in >= 1.5f && check.in > line_.s - 2.0f) {
+            line_.checks.push_back(check);
+        }
+    };
+    for (rl::GameObject* top : world().allRoots()) {
+        if (!top->activeInHierarchy()) {
+            continue;
+        }
+        for (const StopChecker* c : top->GetComponentsInChildren<StopChecker>()) {
+            consider(c, 0);
+        }
+        for (const SpeedChecker* c : top->GetComponentsInChildren<SpeedChecker>()) {
+            consider(c, 1);
+        }
+        for (const TrafficSignal* c : top->GetComponentsInChildren<TrafficSignal>()) {
+            consider(c, 2);
+        }
+    }
+    std::sort(line_.checks.begin(), line_.checks.end(), [](const Check& a, const Check& b) { return a.in < b.in; });
+
+    // Breaking the rules: the first hurdle of the level past its own last rule check.
+    if (breakRules && root) {
+        float lastOwn = 0;
+        for (const Check& c : line_.checks) {
+            if (c.own) {
+                lastOwn = std::max(lastOwn, c.out);
+            }
+        }
+        line_.hurdleAt = -1;
+        std::vector<rl::GameObject*> all;
+        collect(root, all);
+        for (rl::GameObject* o : all) {
+            if (!o->activeInHierarchy() || (o->tag() != "Hurdle" && o->tag() != "hurdle")) {
+                continue;
+            }
+            float off = 0;
+            const float at = DrivingLine::project(line_.points, line_.along, o->transform().position(), 0,
+                                                  line_.along.back(), &off);
+            if (off < 9.0f && at > lastOwn && (line_.hurdleAt < 0 || at < line_.hurdleAt)) {
+                line_.hurdleAt = at;
+                line_.hurdle = o->transform().position();
+            }
+        }
+    }
+}
+
+float Autopilot::lineRules(const CarController& car, float wanted, double now) {
+    const float s = line_.s;
+    const float speedMs = car.speed() / kKmh;
+    bool pending = false; // a check not yet judged lies ahead
+    for (Check& c : line_.checks) {
+        if (c.check->destroyed()) {
+            continue;
+        }
+        const rl::GameObject& o = *c.check->gameObject();
+        const rl::BoxCollider* box = boxOf(o);
+        bool judged = c.judged;
+        if (c.kind == 0) {
+            judged = judged || !box || !box->enabled() || static_cast<const StopChecker*>(c.check)->stopped();
+        } else if (c.kind == 1) {
+            judged = judged || !box || !box->enabled();
+        } else {
+            judged = judged || s > c.out + kHalfBus;
+        }
+        if (judged && !c.judged) {
+            c.judged = true;
+            ++rulesJudged_;
+        }
+        if (c.judged || !o.activeInHierarchy()) {
+            continue;
+        }
+        const bool pendingBefore = pending;
+        pending = true;
+        if (c.kind == 0) {
+            const float halt = c.out - kHalfBus - s;
+            if (breakRules || halt > 80.0f) {
+                continue;
+            }
+            wanted = std::min(wanted, halt > 1.0f ? std::max(haltingSpeed(halt - 1.0f), kCreepKmh) : 0.0f);
+            // Standing at the line and still not judged (the volume lies beside the way): drive on.
+            if (halt < 1.5f && speedMs < 0.3f) {
+                if (c.phaseSince < 0) {
+                    c.phaseSince = now;
+                } else if (now - c.phaseSince > 4.0) {
+                    c.judged = true;
+                }
+            }
+        } else if (c.kind == 1) {
+            const auto* check = static_cast<const SpeedChecker*>(c.check);
+            const float d = c.in - kHalfBus - s;
+            if (breakRules) {
+                // Up to speed for it, unless another check comes first.
+                if (d < 250.0f && !pendingBefore) {
+                    wanted = std::max(wanted, check->Speed + 15.0f);
+                }
+            } else if (d < 80.0f) {
+                const float underMs = std::max(check->Speed - 6.0f, kCreepKmh) / kKmh;
+                wanted = std::min(wanted, std::sqrt(underMs * underMs + 2.0f * kPlannedBraking * std::max(d, 0.0f)) * kKmh);
+            }
+        } else {
+            const auto* signal = static_cast<const TrafficSignal*>(c.check);
+            const int phase = phaseOf(*signal);
+            if (phase != c.phase) {
+                c.phaseSince = c.phase < 0 ? -1.0 : now;
+                c.phase = phase;
+            }
+            const float toLine = c.in - kHalfBus - s;
+            // Out of the volume: the tail swings through it for longer where the line turns.
+            const float toClear = c.out + kHalfBus + (breakRules ? 0.0f : 6.0f) - s;
+            if (toLine < 0.5f || toLine > 90.0f) {
+                continue;
+            }
+            const float elapsed = c.phaseSince < 0 ? -1.0f : static_cast<float>(now - c.phaseSince);
+            float left = 0;
+            if (breakRules) {
+                left = (c.phase == 0 && elapsed >= 0) ? kPhaseSeconds - elapsed : 0.0f;
+            } else if (c.phase == 1) {
+                left = (elapsed >= 0 ? kPhaseSeconds - elapsed : 0.0f) + kPhaseSeconds;
+            } else if (c.phase == 2) {
+                left = elapsed >= 0 ? kPhaseSeconds - elapsed : 0.0f;
+            }
+            if (breakRules) {
+                // Out of the volume while it is red (the light judges the way out): pace the bus to leave
+                // it in the middle of a red phase, the one on now or the one after this green.
+                float exitIn = -1;
+                if (c.phase == 2 && elapsed >= 0) {
+                    exitIn = kPhaseSeconds - elapsed + 2.5f;
+                } else if (c.phase == 0 && elapsed >= 0 && kPhaseSeconds - elapsed > 2.0f) {
+                    exitIn = kPhaseSeconds - elapsed - 1.0f;
+                }
+                const float pace = exitIn > 0 ? std::max(toClear, 0.0f) / exitIn : 0.0f;
+                if (pace >= 2.5f && pace <= 16.0f) {
+                    wanted = pace * kKmh;
+                    continue;
+                }
+            } else if (secondsToCover(toClear, std::max(speedMs, std::max(wanted, 12.0f) / kKmh)) <
+                       left - kCommitMargin) {
+                continue;
+            }
+            wanted = std::min(wanted, toLine > 1.0f ? std::max(haltingSpeed(toLine - 1.0f), kCreepKmh) : 0.0f);
+        }
+    }
+    return wanted;
+}
+
+void Autopilot::driveAlongLine(CarController& car) {
+    const rl::Vec3 pos = car.transform().position();
+    const float total = line_.along.back();
+    line_.s = line_.s < 0 ? DrivingLine::project(line_.points, line_.along, pos, 0, total)
+                          : DrivingLine::project(line_.points, line_.along, pos, line_.s - 10.0f, line_.s + 40.0f);
+    const double now = world().time().fixedTime;
+    refreshChecks(now);
+    const float s = line_.s;
+
+    // The line's own speeds, braking in time for the slower stretches ahead.
+    float wantedMs = std::numeric_limits<float>::max();
+    const auto first = std::lower_bound(line_.along.begin(), line_.along.end(), s) - line_.along.begin();
+    for (auto k = std::max<std::ptrdiff_t>(first - 1, 0); k < static_cast<std::ptrdiff_t>(line_.points.size()); ++k) {
+        const float d = line_.along[static_cast<std::size_t>(k)] - s;
+        if (d > 120.0f) {
+            break;
+        }
+        const float v = line_.speeds[static_cast<std::size_t>(k)];
+        wantedMs = std::min(wantedMs, std::sqrt(v * v + 2.0f * kPlannedBraking * std::max(d, 0.0f)));
+    }
+    float wanted = wantedMs * kKmh;
+
+    rl::Component* point = activeRoutePoint();
+    if (point) {
+        if (isStop(*point)) {
+            const float at = DrivingLine::project(line_.points, line_.along, point->transform().position(), s - 5.0f,
+                                                  s + 400.0f);
+            wanted = std::min(wanted, std::max(haltingSpeed(at - s - 8.0f), kStopApproachKmh));
+        }
+    } else if (!activeLevelRoot() && s < total - 30.0f) {
+        // Free drive: once round the tour.
+    } else {
+        wanted = 0;
+    }
+    wanted = lineRules(car, wanted, now);
+
+    const float ahead = std::max(lookAhead, car.speed() / kKmh * 0.9f);
+    rl::Vec3 target = DrivingLine::pointAt(line_.points, line_.along, std::min(s + ahead, total));
+    if (s + ahead > total) {
+        rl::Vec3 heading;
+        DrivingLine::pointAt(line_.points, line_.along, total, &heading);
+        target = line_.points.back() + heading * (s + ahead - total);
+    }
+    // Into the hurdle once no rule check is left before it.
+    bool checksBefore = false;
+    for (const Check& c : line_.checks) {
+        checksBefore = checksBefore || (!c.judged && c.in < line_.hurdleAt);
+    }
+    if (breakRules && !checksBefore && line_.hurdleAt >= 0 && line_.hurdleAt - s < 35.0f &&
+        line_.hurdleAt - s > -4.0f) {
+        target = line_.hurdle;
+        wanted = std::max(wanted, 25.0f);
+    }
+    drive(car, target, wanted, true);
+}
+
+void Autopilot::skipFinishedBoarding() {
+    auto* stop = dynamic_cast<Sitting_Script*>(activeRoutePoint());
+    Gameplay* level = Gameplay::instance.get();
+    if (!stop || !level || Sitting_Script::instance.get() != stop) {
+        return;
+    }
+    for (const auto& p : stop->Passengers) {
+        if (p.get() && p->gameObject()->activeInHierarchy()) {
+            return;
+        }
+    }
+    level->skip_new();
 }
 
 } // namespace game

@@ -13,6 +13,7 @@ class GameObject;
 namespace game {
 
 class CarController;
+class DrivingLine;
 class TrafficSignal;
 
 // A driver for the bus the player drives, for demonstrations and for playing levels unattended: it
@@ -24,6 +25,12 @@ class TrafficSignal;
 // While it is enabled the bus's keyboard driver (BusInput) is switched off, unless it drives through
 // the input: then it moves the input axes as a player's stick would, and BusInput turns them into the
 // pedals and the wheel (one physics step later), so that a recording of the run holds the whole drive.
+//
+// A level whose route has a DrivingLine is driven along that line: round the corners of the city at
+// the speeds the line gives, judging every rule check the line runs through (the city's as well as
+// the level's own). Breaking the rules there, it breaks every check it meets and drives into the
+// first hurdle past the level's own last rule check. Once every passenger of a boarding stop is in,
+// it presses the boarding skip button, as a player in a hurry does.
 class Autopilot : public rl::Component {
 public:
     bool breakRules = false;
@@ -44,9 +51,40 @@ public:
     // The level root the level controller switched on, or null.
     static rl::GameObject* activeLevelRoot();
 
+    // What the line-following driver has seen, for reports: the rule checks the route runs through
+    // that have judged the bus so far.
+    int rulesJudged() const { return rulesJudged_; }
+    // The driving line it follows now (the level's route, or free drive's tour), or null.
+    const DrivingLine* line() const { return line_.source; }
+    // How far along that line the bus is (metres), or -1.
+    float progress() const { return line_.s; }
+
     static void describe(rl::ClassBuilder<Autopilot>& c);
 
 private:
+    // A rule check the driving line runs through: where along the line its volume begins and ends.
+    struct Check {
+        const rl::Component* check = nullptr;
+        int kind = 0; // 0 stop sign, 1 speed check, 2 traffic light
+        bool own = false; // under the level's root (else the city's)
+        float in = 0, out = 0;
+        bool judged = false;
+        int phase = -1;
+        double phaseSince = -1;
+    };
+    struct LineState {
+        const DrivingLine* source = nullptr;
+        std::vector<rl::Vec3> points;
+        std::vector<float> along;
+        std::vector<float> speeds; // m/s per point
+        float s = -1;
+        std::vector<Check> checks;
+        float hurdleAt = -1; // break mode: where along the line the hurdle to hit is
+        rl::Vec3 hurdle{};
+        double refreshedAt = -1;
+        std::vector<const rl::Component*> seen; // checks looked at already, on the line or not
+    };
+
     struct SignalWatch {
         const TrafficSignal* signal = nullptr;
         int phase = -1;         // 0 red, 1 yellow, 2 green
@@ -57,11 +95,20 @@ private:
     CarController* bus() const;
     // One physics step of driving: the bus's controls towards the route.
     void pilot(CarController& car);
-    void drive(CarController& car, const rl::Vec3& target, float wantedKmh);
+    void drive(CarController& car, const rl::Vec3& target, float wantedKmh, bool alongLine);
     float limitForRules(const CarController& car, float wanted);
     void watchSignals(double now);
 
+    const DrivingLine* findLine() const;
+    void prepareLine(const DrivingLine& line);
+    void refreshChecks(double now);
+    void driveAlongLine(CarController& car);
+    float lineRules(const CarController& car, float wanted, double now);
+    void skipFinishedBoarding();
+
     std::vector<SignalWatch> signals_;
+    LineState line_;
+    int rulesJudged_ = 0;
     bool rulesDone_ = false; // break mode: every rule check has been broken; now for the crash
     bool throughInput_ = false;
 };

@@ -3,17 +3,21 @@
 #include "driving/Bus_Controls.h"
 #include "driving/CheckPoint.h"
 #include "driving/Collision_Handler.h"
+#include "driving/DrivingLine.h"
 #include "driving/DropPoint.h"
 #include "driving/Droping_Script.h"
 #include "driving/FinishPoint.h"
+#include "driving/FreeDriveStart.h"
 #include "driving/Lights_Handler.h"
 #include "driving/PickPoint.h"
+#include "driving/RoadSign.h"
 #include "driving/SignMessage.h"
 #include "driving/Sitting_Script.h"
 #include "driving/SpeedChecker.h"
 #include "driving/StopChecker.h"
 #include "driving/TrafficSignal.h"
 #include "driving/engineon.h"
+#include "rl/StaticFields.h"
 
 namespace game {
 
@@ -32,6 +36,10 @@ void registerRouteClasses() {
     rl::registerClass<Bus_Controls>("Bus_Controls");
     rl::registerClass<Lights_Handler>("Lights_Handler");
     rl::registerClass<engineon>("engineon");
+    rl::registerClass<DrivingLine>("DrivingLine");
+    rl::registerClass<RoadSign>("RoadSign");
+    rl::registerClass<FreeDriveStart>("FreeDriveStart");
+    rl::InstanceRegistry::instance().add("FreeDriveStart", &FreeDriveStart::instance);
 }
 
 } // namespace game

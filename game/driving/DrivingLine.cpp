@@ -1,0 +1,96 @@
+#include "driving/DrivingLine.h"
+
+#include "rl/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace game {
+
+void DrivingLine::describe(rl::ClassBuilder<DrivingLine>& c) {
+    c.field("points", &DrivingLine::points).field("speeds", &DrivingLine::speeds);
+}
+
+std::vector<rl::Vec3> DrivingLine::worldPoints() const {
+    std::vector<rl::Vec3> out;
+    out.reserve(points.size());
+    for (const rl::Vec3& p : points) {
+        out.push_back(transform().transformPoint(p));
+    }
+    return out;
+}
+
+std::vector<float> DrivingLine::distances(const std::vector<rl::Vec3>& line) {
+    std::vector<float> out;
+    out.reserve(line.size());
+    float s = 0;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        if (k > 0) {
+            const rl::Vec3 d = line[k] - line[k - 1];
+            s += std::sqrt(d.x * d.x + d.z * d.z);
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+float DrivingLine::project(const std::vector<rl::Vec3>& line, const std::vector<float>& along, const rl::Vec3& p,
+                           float from, float to, float* offset) {
+    float best = std::numeric_limits<float>::max();
+    float bestS = from;
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        if (along[k] < from || along[k - 1] > to) {
+            continue;
+        }
+        const rl::Vec3 a = line[k - 1];
+        const rl::Vec3 ab = line[k] - a;
+        const float len2 = ab.x * ab.x + ab.z * ab.z;
+        float u = len2 > 0 ? ((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2 : 0.0f;
+        u = std::clamp(u, 0.0f, 1.0f);
+        const float s = along[k - 1] + (along[k] - along[k - 1]) * u;
+        if (s < from || s > to) {
+            continue;
+        }
+        const float dx = p.x - (a.x + ab.x * u);
+        const float dz = p.z - (a.z + ab.z * u);
+        const float d2 = dx * dx + dz * dz;
+        if (d2 < best) {
+            best = d2;
+            bestS = s;
+        }
+    }
+    if (offset) {
+        *offset = best == std::numeric_limits<float>::max() ? best : std::sqrt(best);
+    }
+    return bestS;
+}
+
+rl::Vec3 DrivingLine::pointAt(const std::vector<rl::Vec3>& line, const std::vector<float>& along, float distance,
+                              rl::Vec3* heading) {
+    if (line.empty()) {
+        return rl::Vec3::zero();
+    }
+    if (line.size() == 1) {
+        if (heading) {
+            *heading = rl::Vec3{0, 0, 1};
+        }
+        return line.front();
+    }
+    const auto it = std::lower_bound(along.begin(), along.end(), distance);
+    std::size_t k = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(it - along.begin(), 1,
+                                                                         static_cast<std::ptrdiff_t>(line.size() - 1)));
+    const float seg = along[k] - along[k - 1];
+    const float u = seg > 0 ? std::clamp((distance - along[k - 1]) / seg, 0.0f, 1.0f) : 0.0f;
+    const rl::Vec3 a = line[k - 1];
+    const rl::Vec3 b = line[k];
+    if (heading) {
+        rl::Vec3 d = b - a;
+        d.y = 0;
+        const float n = std::sqrt(d.x * d.x + d.z * d.z);
+        *heading = n > 0 ? d * (1.0f / n) : rl::Vec3{0, 0, 1};
+    }
+    return a + (b - a) * u;
+}
+
+} // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "rl/Component.h"
+#include "rl/Math.h"
+#include "rl/Reflection.h"
+
+#include <vector>
+
+namespace game {
+
+// The lane a level's route keeps to through the streets, as a line of points on the road (in the
+// object's own space), with the speed to cruise at from each point (km/h; a shorter list leaves the
+// rest at the driver's own speed). The route points lie on it in the order they come. The unattended
+// driver follows it; the content check uses it to tell whether every route point can be reached.
+class DrivingLine : public rl::Component {
+public:
+    std::vector<rl::Vec3> points;
+    std::vector<float> speeds;
+
+    // Where the line runs in the world, point by point, and how far along it each point lies.
+    std::vector<rl::Vec3> worldPoints() const;
+    static std::vector<float> distances(const std::vector<rl::Vec3>& line);
+
+    // The distance along the line of the point nearest to p, searched between from and to metres
+    // along it; `offset` gets how far p is from the line there (ground distance).
+    static float project(const std::vector<rl::Vec3>& line, const std::vector<float>& along, const rl::Vec3& p,
+                         float from, float to, float* offset = nullptr);
+    // The point that lies the distance along the line (clamped to its ends), and the heading there.
+    static rl::Vec3 pointAt(const std::vector<rl::Vec3>& line, const std::vector<float>& along, float distance,
+                            rl::Vec3* heading = nullptr);
+
+    static void describe(rl::ClassBuilder<DrivingLine>& c);
+};
+
+} // namespace game
