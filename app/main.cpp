@@ -1,4 +1,5 @@
 #include "autoplay/Autoplay.h"
+#include "autoplay/LevelCheck.h"
 #include "autoplay/PlayCheck.h"
 #include "backends/store/DataDir.h"
 #include "check/DrivingSceneCheck.h"
@@ -19,8 +20,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 #include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -176,7 +177,9 @@ int main(int argc, char** argv) {
     autoplay->add_option("--track", track, "career, free (the free-mode track) or drive (free drive)")
         ->required()
         ->check(CLI::IsMember({"career", "free", "drive"}));
-    autoplay->add_option("--level", levelNumber, "The level number the player sees (free drive: its start, 1 to 4)")
+    autoplay
+        ->add_option("--level", levelNumber,
+                     "The level number the player sees (free drive: its start, 1 to 4)")
         ->required()
         ->check(CLI::Range(1, 20));
     bool summary = false;
@@ -220,8 +223,9 @@ int main(int argc, char** argv) {
     std::string checkDir;
     check->add_option("dir", checkDir, "The content folder (default: the game's)");
     bool playAll = false;
-    check->add_flag("--play", playAll,
-                    "Also play every level with the autopilot, keeping and breaking the rules, and free drive");
+    check->add_flag(
+        "--play", playAll,
+        "Also play every level with the autopilot, keeping and breaking the rules, and free drive");
     int jobs = 0;
     check->add_option("--jobs", jobs, "Levels played side by side (default: the processor count)")
         ->check(CLI::Range(1, 64));
@@ -321,6 +325,12 @@ int main(int argc, char** argv) {
         // placed inside a wall.
         for (auto& e : app::checkDrivingScene(dir)) {
             if (std::find(errors.begin(), errors.end(), e) == errors.end()) {
+                errors.push_back(std::move(e));
+            }
+        }
+        // The levels as the game plays them: only once the files themselves are sound.
+        if (errors.empty()) {
+            for (auto& e : app::checkLevels(dir)) {
                 errors.push_back(std::move(e));
             }
         }

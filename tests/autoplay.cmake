@@ -27,3 +27,17 @@ set_tests_properties(autoplay_career_level_1_completes autoplay_free_level_1_com
 # The autopilot itself, in the game's own driving scene.
 routeline_test(autopilot_test SOURCES driving/AutopilotTest.cpp LIBS routeline_app LABELS driving)
 target_compile_definitions(autopilot_test PRIVATE ROUTELINE_TEST_CONTENT="${PROJECT_SOURCE_DIR}/content")
+
+# Every level of both tracks and free drive, played to its end by the real executable: completed
+# keeping the rules, failed with a broken verdict breaking them. Two at a time, as on a 2-core machine.
+add_test(NAME check_content_plays_every_level
+         COMMAND routeline check-content --play --jobs 2 ${AUTOPLAY_CONTENT})
+# A level without a route is refused at once, not driven for minutes.
+add_test(NAME autoplay_level_without_a_route_says_so
+         COMMAND sh -c "d=$(mktemp -d) && cp -r \"$1\" \"$d/c\" && printf '%s' '{\"objects\": [{\"name\": \"Level02\", \"active\": false, \"children\": [{\"name\": \"IntroCam\", \"active\": false}]}]}' > \"$d/c/levels/career/02.json\" && out=$(\"$0\" autoplay --track career --level 2 --content \"$d/c\"); code=$?; rm -rf \"$d\"; printf '%s\\n' \"$out\"; test $code -eq 1 && printf '%s\\n' \"$out\" | grep -q 'career level 2 has no route'"
+                 $<TARGET_FILE:routeline> ${AUTOPLAY_CONTENT})
+# Free drive from its first start: driven round the ring for a minute without a crash.
+add_test(NAME autoplay_free_drive_goes_round_the_city
+         COMMAND routeline autoplay --track drive --level 1 --content ${AUTOPLAY_CONTENT})
+set_tests_properties(check_content_plays_every_level autoplay_level_without_a_route_says_so
+                     autoplay_free_drive_goes_round_the_city PROPERTIES LABELS autoplay)

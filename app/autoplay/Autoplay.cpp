@@ -318,10 +318,11 @@ int runAutoplay(const AutoplayOptions& options) {
     }
     if (options.summary) {
         char buf[256];
-        std::snprintf(buf, sizeof buf,
-                      "summary: outcome=%s time=%.1f distance=%.0f stops=%d boarded=%d waiting=%d alighted=%d "
-                      "kept=%d broken=%d\n",
-                      outcome.c_str(), world.time().time, distance, stops, boarded, waiting, alighted, kept, broken);
+        std::snprintf(
+            buf, sizeof buf,
+            "summary: outcome=%s time=%.1f distance=%.0f stops=%d boarded=%d waiting=%d alighted=%d "
+            "kept=%d broken=%d\n",
+            outcome.c_str(), world.time().time, distance, stops, boarded, waiting, alighted, kept, broken);
         out << buf;
     }
     if (recorder.recording()) {

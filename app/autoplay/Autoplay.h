@@ -12,7 +12,7 @@ enum class AutoplayTrack { career, freeMode, freeDrive };
 struct AutoplayOptions {
     bool career = true; // the career track, else the free-mode track (unless freeDrive)
     bool freeDrive = false;
-    int level = 1;      // as the player sees it: 1 to 20 (free drive: the start, 1 to 4, by season)
+    int level = 1; // as the player sees it: 1 to 20 (free drive: the start, 1 to 4, by season)
     bool breakRules = false;
     std::uint64_t seed = 1;
     std::filesystem::path dataDir;    // the save folder of the run

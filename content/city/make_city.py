@@ -1080,11 +1080,11 @@ def sign_post_obj(name, local, text, plate, ink, height=2.6):
                              comps=[visual("Box", [0.85, 0.85, 0.06], color=plate, label=text, label_color=ink)])])
 
 
-def intro_camera(clip, look_from, look_at):
+def intro_camera(clip, look_from, look_at, active=False):
     dx, dy, dz = look_at[0] - look_from[0], look_at[1] - look_from[1], look_at[2] - look_from[2]
     yaw = math.degrees(math.atan2(dx, dz))
     pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
-    return obj("IntroCam", pos=look_from, rot=[round(pitch, 2), round(yaw, 2), 0], active=False,
+    return obj("IntroCam", pos=look_from, rot=[round(pitch, 2), round(yaw, 2), 0], active=active,
                comps=[{"class": "Camera", "fields": {"depth": 1, "fieldOfView": 50}},
                       {"class": "ActivationAnimation", "fields": {"clip": clip, "length": 6}}])
 
@@ -1325,7 +1325,9 @@ def make_free(spec, number):
     line = track.lane_line(spec.get("speed", 35))
     root = "Level%02d" % number
     p0, d0, _ = line.at(5)
-    intro = intro_camera("intro_free_%02d" % number, [p0[0] - 18, 16.0, p0[1] - 30], [p0[0], 1.0, p0[1] + 30])
+    # On with its level: the free-mode track shows it from the start (the career track's level
+    # controller switches its intro camera on itself).
+    intro = intro_camera("intro_free_%02d" % number, [p0[0] - 18, 16.0, p0[1] - 30], [p0[0], 1.0, p0[1] + 30], active=True)
     maker = LevelMaker("free", number, spec, line)
     level = maker.build({}, root, intro)
     kids = level["children"]

@@ -463,8 +463,8 @@ bool spanOnLine(const rl::GameObject& o, const std::vector<rl::Vec3>& pts, const
             continue;
         }
         const rl::Vec3 local = t.inverseTransformPoint(p + rl::Vec3{0, 1.0f, 0}) - box->center;
-        if (std::fabs(local.x) <= box->size.x * 0.5f + kBusHalfWidth && std::fabs(local.z) <= box->size.z * 0.5f &&
-            std::fabs(local.y) <= box->size.y * 0.5f + 1.0f) {
+        if (std::fabs(local.x) <= box->size.x * 0.5f + kBusHalfWidth &&
+            std::fabs(local.z) <= box->size.z * 0.5f && std::fabs(local.y) <= box->size.y * 0.5f + 1.0f) {
             if (!found) {
                 in = d;
                 found = true;
@@ -538,7 +538,8 @@ void Autopilot::refreshChecks(double now) {
             consider(c, 2);
         }
     }
-    std::sort(line_.checks.begin(), line_.checks.end(), [](const Check& a, const Check& b) { return a.in < b.in; });
+    std::sort(line_.checks.begin(), line_.checks.end(),
+              [](const Check& a, const Check& b) { return a.in < b.in; });
 
     // Breaking the rules: the first hurdle of the level past its own last rule check.
     if (breakRules && root) {
@@ -617,7 +618,8 @@ float Autopilot::lineRules(const CarController& car, float wanted, double now) {
                 }
             } else if (d < 80.0f) {
                 const float underMs = std::max(check->Speed - 6.0f, kCreepKmh) / kKmh;
-                wanted = std::min(wanted, std::sqrt(underMs * underMs + 2.0f * kPlannedBraking * std::max(d, 0.0f)) * kKmh);
+                wanted = std::min(
+                    wanted, std::sqrt(underMs * underMs + 2.0f * kPlannedBraking * std::max(d, 0.0f)) * kKmh);
             }
         } else {
             const auto* signal = static_cast<const TrafficSignal*>(c.check);
@@ -659,7 +661,8 @@ float Autopilot::lineRules(const CarController& car, float wanted, double now) {
                        left - kCommitMargin) {
                 continue;
             }
-            wanted = std::min(wanted, toLine > 1.0f ? std::max(haltingSpeed(toLine - 1.0f), kCreepKmh) : 0.0f);
+            wanted =
+                std::min(wanted, toLine > 1.0f ? std::max(haltingSpeed(toLine - 1.0f), kCreepKmh) : 0.0f);
         }
     }
     return wanted;
@@ -668,8 +671,9 @@ float Autopilot::lineRules(const CarController& car, float wanted, double now) {
 void Autopilot::driveAlongLine(CarController& car) {
     const rl::Vec3 pos = car.transform().position();
     const float total = line_.along.back();
-    line_.s = line_.s < 0 ? DrivingLine::project(line_.points, line_.along, pos, 0, total)
-                          : DrivingLine::project(line_.points, line_.along, pos, line_.s - 10.0f, line_.s + 40.0f);
+    line_.s = line_.s < 0
+                  ? DrivingLine::project(line_.points, line_.along, pos, 0, total)
+                  : DrivingLine::project(line_.points, line_.along, pos, line_.s - 10.0f, line_.s + 40.0f);
     const double now = world().time().fixedTime;
     refreshChecks(now);
     const float s = line_.s;
@@ -677,7 +681,8 @@ void Autopilot::driveAlongLine(CarController& car) {
     // The line's own speeds, braking in time for the slower stretches ahead.
     float wantedMs = std::numeric_limits<float>::max();
     const auto first = std::lower_bound(line_.along.begin(), line_.along.end(), s) - line_.along.begin();
-    for (auto k = std::max<std::ptrdiff_t>(first - 1, 0); k < static_cast<std::ptrdiff_t>(line_.points.size()); ++k) {
+    for (auto k = std::max<std::ptrdiff_t>(first - 1, 0);
+         k < static_cast<std::ptrdiff_t>(line_.points.size()); ++k) {
         const float d = line_.along[static_cast<std::size_t>(k)] - s;
         if (d > 120.0f) {
             break;
@@ -690,8 +695,8 @@ void Autopilot::driveAlongLine(CarController& car) {
     rl::Component* point = activeRoutePoint();
     if (point) {
         if (isStop(*point)) {
-            const float at = DrivingLine::project(line_.points, line_.along, point->transform().position(), s - 5.0f,
-                                                  s + 400.0f);
+            const float at = DrivingLine::project(line_.points, line_.along, point->transform().position(),
+                                                  s - 5.0f, s + 400.0f);
             wanted = std::min(wanted, std::max(haltingSpeed(at - s - 8.0f), kStopApproachKmh));
         }
     } else if (!activeLevelRoot() && s < total - 30.0f) {

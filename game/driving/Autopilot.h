@@ -65,7 +65,7 @@ private:
     // A rule check the driving line runs through: where along the line its volume begins and ends.
     struct Check {
         const rl::Component* check = nullptr;
-        int kind = 0; // 0 stop sign, 1 speed check, 2 traffic light
+        int kind = 0;     // 0 stop sign, 1 speed check, 2 traffic light
         bool own = false; // under the level's root (else the city's)
         float in = 0, out = 0;
         bool judged = false;

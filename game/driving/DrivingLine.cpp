@@ -35,8 +35,8 @@ std::vector<float> DrivingLine::distances(const std::vector<rl::Vec3>& line) {
     return out;
 }
 
-float DrivingLine::project(const std::vector<rl::Vec3>& line, const std::vector<float>& along, const rl::Vec3& p,
-                           float from, float to, float* offset) {
+float DrivingLine::project(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
+                           const rl::Vec3& p, float from, float to, float* offset) {
     float best = std::numeric_limits<float>::max();
     float bestS = from;
     for (std::size_t k = 1; k < line.size(); ++k) {
@@ -66,8 +66,8 @@ float DrivingLine::project(const std::vector<rl::Vec3>& line, const std::vector<
     return bestS;
 }
 
-rl::Vec3 DrivingLine::pointAt(const std::vector<rl::Vec3>& line, const std::vector<float>& along, float distance,
-                              rl::Vec3* heading) {
+rl::Vec3 DrivingLine::pointAt(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
+                              float distance, rl::Vec3* heading) {
     if (line.empty()) {
         return rl::Vec3::zero();
     }
@@ -78,8 +78,8 @@ rl::Vec3 DrivingLine::pointAt(const std::vector<rl::Vec3>& line, const std::vect
         return line.front();
     }
     const auto it = std::lower_bound(along.begin(), along.end(), distance);
-    std::size_t k = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(it - along.begin(), 1,
-                                                                         static_cast<std::ptrdiff_t>(line.size() - 1)));
+    std::size_t k = static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(it - along.begin(), 1, static_cast<std::ptrdiff_t>(line.size() - 1)));
     const float seg = along[k] - along[k - 1];
     const float u = seg > 0 ? std::clamp((distance - along[k - 1]) / seg, 0.0f, 1.0f) : 0.0f;
     const rl::Vec3 a = line[k - 1];

@@ -23,11 +23,11 @@ public:
 
     // The distance along the line of the point nearest to p, searched between from and to metres
     // along it; `offset` gets how far p is from the line there (ground distance).
-    static float project(const std::vector<rl::Vec3>& line, const std::vector<float>& along, const rl::Vec3& p,
-                         float from, float to, float* offset = nullptr);
+    static float project(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
+                         const rl::Vec3& p, float from, float to, float* offset = nullptr);
     // The point that lies the distance along the line (clamped to its ends), and the heading there.
-    static rl::Vec3 pointAt(const std::vector<rl::Vec3>& line, const std::vector<float>& along, float distance,
-                            rl::Vec3* heading = nullptr);
+    static rl::Vec3 pointAt(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
+                            float distance, rl::Vec3* heading = nullptr);
 
     static void describe(rl::ClassBuilder<DrivingLine>& c);
 };

@@ -6,10 +6,10 @@ namespace game {
 
 namespace {
 
-constexpr std::array<const char*, 16> kNames = {
-    "CentreLine", "Stop",     "TrafficLight", "Yield",        "SpeedLimit", "Test",
-    "TurnRight",  "Slippery", "TurnLeft",     "RoadBend",     "SpeedBreaker", "RoadWork",
-    "NoLeftTurn", "NoParking", "NoUTurn",     "RoadClosed"};
+constexpr std::array<const char*, 16> kNames = {"CentreLine", "Stop",      "TrafficLight", "Yield",
+                                                "SpeedLimit", "Test",      "TurnRight",    "Slippery",
+                                                "TurnLeft",   "RoadBend",  "SpeedBreaker", "RoadWork",
+                                                "NoLeftTurn", "NoParking", "NoUTurn",      "RoadClosed"};
 
 } // namespace
 

@@ -53,7 +53,7 @@ TEST_F(AutopilotDriving, HeadsForTheOneRoutePointThatIsOn) {
     rl::Component* next = game::Autopilot::activeRoutePoint();
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, first) << "the gate was passed and the next point came on";
-    EXPECT_FALSE(object("Levels/Career/Level01/Route/Gate").activeSelf());
+    EXPECT_FALSE(object("Levels/Career/Level01/Route/Point1/Gate").activeSelf());
 }
 
 TEST_F(AutopilotDriving, KeepsItsHandsOffWhileTheLevelHoldsTheBus) {
