@@ -1086,7 +1086,9 @@ def intro_camera(clip, look_from, look_at, active=False):
     pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
     return obj("IntroCam", pos=look_from, rot=[round(pitch, 2), round(yaw, 2), 0], active=active,
                comps=[{"class": "Camera", "fields": {"depth": 1, "fieldOfView": 50}},
-                      {"class": "ActivationAnimation", "fields": {"clip": clip, "length": 6}}])
+                      {"class": "ActivationAnimation", "fields": {"clip": clip, "length": 6,
+                                                                  "onEnd": [{"target": ".", "class": "animstop", "op": "endAnimation"}]}},
+                      {"class": "animstop"}])
 
 
 # ----------------------------------------------------------------------------------------------
