@@ -106,8 +106,9 @@ TEST_F(OrbitScene, TheOrbitButtonAlternatesSideAndResetViewsAndTheViewButtonLeav
 
 TEST_F(OrbitScene, TheFinishSetsTheCameraCirclingTheBus) {
     start(Mode::freeMode, 0);
-    rl::GameObject& finishObject = object("Levels/Free/Level01/Route/Finish");
-    finishObject.SetActive(true);
+    // The finish line's stretch of the route, switched on as the point before it would.
+    object("Levels/Free/Level01/Route/Point3").SetActive(true);
+    rl::GameObject& finishObject = object("Levels/Free/Level01/Route/Point3/Finish");
     frames(1);
     auto* finish = finishObject.GetComponent<game::FinishPoint>();
     ASSERT_NE(finish, nullptr);
