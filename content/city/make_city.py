@@ -968,7 +968,7 @@ class LevelMaker:
             kids.append(obj("Door", pos=v3(door)))
             comps.append({"class": "Sitting_Script", "fields": {"Passengers": names, "Destination": "../Door",
                                                                 "NextPoint": nxt,
-                                                                "canskip_obj": "/Canvas/GameplayPanel/SkipBoardingBtn"}})
+                                                                "canskip_obj": "/Canvas/SkipBoardingBtn"}})
         elif kind in ("drop", "dropoff"):
             if kind == "drop":
                 names = []
