@@ -80,13 +80,13 @@ TEST_P(DrivingSceneCheck, FindsTheMistakeWithItsFileAndObject) {
     EXPECT_THAT(errors, Contains(line));
 }
 
-const char* kPark = R"("transform": {"position": [11, 0, -20]})";
+const char* kPark = R"("transform": {"position": [1.75, 0, 6]})";
 const char* kSkip = R"("canskip_obj": "/Canvas/SkipBoardingBtn")";
 // A kiosk by the road, whatever level is on, just ahead of the parking place and of the longest bus
 // (12.8 m) parked there: square on, it only
 // touches the bus's nose; turned 45 degrees, its corner reaches into the bus.
 std::string kiosk(int turn) {
-    return R"({"name": "Kiosk", "transform": {"position": [11, 0, -12.6], "rotation": [0, )" +
+    return R"({"name": "Kiosk", "transform": {"position": [1.75, 0, 13.4], "rotation": [0, )" +
            std::to_string(turn) +
            R"(, 0]}, "components": [{"class": "BoxCollider", "fields": {"size": [2, 3, 2]}}]})";
 }
@@ -94,35 +94,35 @@ std::string kiosk(int turn) {
 const CheckCase kCases[] = {
     {"TheShippedContentIsGood", {}, {}},
     {"AParkingPlaceInsideABuildingOfOneLevel",
-     {{"scenes/GameScene.json", kPark, R"("transform": {"position": [40, 0, 60], "rotation": [0, 90, 0]})"}},
-     {"scenes/GameScene.json: /SpawnPoints/ParkPos: the bus Gameplay.park_pos puts at (40, 0, 60)",
-      "'/Levels/Free/Level01/Town/BlockEast' in free-mode level 1"}},
+     {{"scenes/GameScene.json", kPark, R"("transform": {"position": [8, 0, 20]})"}},
+     {"scenes/GameScene.json: /SpawnPoints/ParkPos: the bus Gameplay.park_pos puts at (8, 0, 20)",
+      "of '/Levels/Free/Level01/", "in free-mode level 1"}},
     {"AStartInsideABuilding",
-     {{"scenes/GameScene.json", R"({"name": "Start4", "transform": {"position": [12, 0, -30]}})",
-       R"({"name": "Start4", "transform": {"position": [30, 0, 60]}})"}},
-     {"scenes/GameScene.json: /SpawnPoints/Start4: the bus Gameplay._start_pos[3] puts at (30, 0, 60)",
-      "in career level 1"}},
+     {{"scenes/GameScene.json", R"({"name": "Start4", "transform": {"position": [6, 0, 1550]}})",
+       R"({"name": "Start4", "transform": {"position": [13, 0, 1578]}})"}},
+     {"scenes/GameScene.json: /SpawnPoints/Start4: the bus Gameplay._start_pos[3] puts at (13, 0, 1578)",
+      "of '/Levels/Career/Level01/", "in career level 1"}},
     {"AKioskSquareOnOnlyTouchesTheBus", {{"scenes/GameScene.json", "", kiosk(0)}}, {}},
     {"AKioskTurnedReachesIntoTheBus",
      {{"scenes/GameScene.json", "", kiosk(45)}},
-     {"scenes/GameScene.json: /SpawnPoints/ParkPos: the bus Gameplay.park_pos puts at (11, 0, -20)",
+     {"scenes/GameScene.json: /SpawnPoints/ParkPos: the bus Gameplay.park_pos puts at (1.75, 0, 6)",
       "BoxCollider of '/Kiosk'; move"}},
     {"ATriggerIsNoObstacle",
      {{"scenes/GameScene.json", "",
-       R"({"name": "Gate", "transform": {"position": [11, 0, -20]}, "components": [{"class": "BoxCollider", "fields": {"isTrigger": true, "size": [4, 4, 4]}}]})"}},
+       R"({"name": "Gate", "transform": {"position": [1.75, 0, 6]}, "components": [{"class": "BoxCollider", "fields": {"isTrigger": true, "size": [4, 4, 4]}}]})"}},
      {}},
     {"AnObjectThatIsOffIsNoObstacle",
      {{"scenes/GameScene.json", "",
-       R"({"name": "Wall", "active": false, "transform": {"position": [11, 0, -20]}, "components": [{"class": "BoxCollider"}]})"}},
+       R"({"name": "Wall", "active": false, "transform": {"position": [1.75, 0, 6]}, "components": [{"class": "BoxCollider"}]})"}},
      {}},
     {"TheSkipButtonUnderTheDrivingControls",
      {{"levels/career/01.json", kSkip, R"("canskip_obj": "/Canvas/GameplayPanel/PauseBtn")"}},
-     {"scenes/GameScene.json: /Levels/Career/Level01/Route/Stop2/Boarding: Sitting_Script.canskip_obj: "
+     {"scenes/GameScene.json: /Levels/Career/Level01/Route/Point2/Boarding: Sitting_Script.canskip_obj: "
       "'/Canvas/GameplayPanel/PauseBtn' is under '/Canvas/GameplayPanel'",
       "the stop hides while the passengers board"}},
     {"TheSkipButtonOnThePausePanel",
      {{"levels/career/01.json", kSkip, R"("canskip_obj": "/Canvas/PausePanel")"}},
-     {"scenes/GameScene.json: /Levels/Career/Level01/Route/Stop2/Boarding: Sitting_Script.canskip_obj: "
+     {"scenes/GameScene.json: /Levels/Career/Level01/Route/Point2/Boarding: Sitting_Script.canskip_obj: "
       "'/Canvas/PausePanel' is under '/Canvas/PausePanel' (Gameplay.pausePanel)",
       "is hidden while the bus is driven"}},
 };

@@ -43,17 +43,17 @@ TEST_F(DrivingScreen, TheBoardingSkipButtonCanBePressedWhileThePassengersBoardAn
     drive();
     const std::string skip = "Canvas/SkipBoardingBtn";
     EXPECT_FALSE(shown(skip)) << "nothing to skip while driving";
-    object("Levels/Career/Level01/Route/Stop1").SetActive(false);
-    object("Levels/Career/Level01/Route/Stop2").SetActive(true);
-    placeBusAt("Levels/Career/Level01/Route/Stop2/Boarding");
+    object("Levels/Career/Level01/Route/Point1").SetActive(false);
+    object("Levels/Career/Level01/Route/Point2").SetActive(true);
+    placeBusAt("Levels/Career/Level01/Route/Point2/Boarding");
     ASSERT_FALSE(shown("Canvas/GameplayPanel")) << "the stop holds the bus";
     EXPECT_TRUE(shown(skip));
     EXPECT_TRUE(component<rl::ui::Button>(skip).IsInteractable());
     EXPECT_TRUE(press(skip));
     EXPECT_FALSE(shown(skip));
     EXPECT_TRUE(shown("Canvas/GameplayPanel"));
-    EXPECT_FALSE(shown("Levels/Career/Level01/Route/Stop2"));
-    EXPECT_TRUE(shown("Levels/Career/Level01/Route/Stop3"));
+    EXPECT_FALSE(shown("Levels/Career/Level01/Route/Point2"));
+    EXPECT_TRUE(shown("Levels/Career/Level01/Route/Point3"));
 }
 
 // ---- Bus controls: indicators, engine images, fuel ----
