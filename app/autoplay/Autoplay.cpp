@@ -140,8 +140,8 @@ int runAutoplay(const AutoplayOptions& options) {
     // The play selection, as the menu leaves it.
     game::MenuManager::resetPlaySelection();
     const std::string what = options.freeDrive ? "free drive start " + std::to_string(options.level)
-                             : std::string(options.career ? "career" : "free-mode") + " level " +
-                                   std::to_string(options.level);
+                                               : std::string(options.career ? "career" : "free-mode") +
+                                                     " level " + std::to_string(options.level);
     if (!options.fromStart) {
         if (options.freeDrive) {
             game::MenuManager::envrmode = true;

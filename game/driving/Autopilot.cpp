@@ -371,7 +371,8 @@ void Autopilot::pilot(CarController& driven) {
         car->controls.throttle = 0;
         car->controls.brake = 0;
         car->controls.steer = 0;
-        if (body && body->drag > kHeldDrag && !over) {
+        // Driving through the input (a recorded run) it presses nothing the recording wouldn't hold.
+        if (body && body->drag > kHeldDrag && !over && !throughInput_) {
             skipFinishedBoarding();
         }
         return;
