@@ -103,7 +103,10 @@ void AdsManager::requestRewardedSteps(RewardedPlacements placement, bool hideRec
         HideRectBannerAd();
     }
     rl::setActive(rewardedRequestTimeoutPanel, false);
+    // An earlier wait is given up, and its panel with it: when this placement's ad is ready it shows at
+    // once, and nothing would take that panel down again.
     stopRewardedWait();
+    rl::setActive(rewardedRequestPanel, false);
     if (!rewardedReady(index)) {
         HideRectBannerAd();
         rl::setActive(rewardedRequestPanel, true);

@@ -140,6 +140,24 @@ TEST_F(Rewarded, ASecondRequestReplacesThePendingCallback) {
     EXPECT_EQ(shownCount(AdFormat::Rewarded), 1u);
 }
 
+// Seen by the monkey: a request for a placement whose ad is ready, while another placement's wait is
+// up, stopped that wait but left its panel up for good.
+TEST_F(Rewarded, ARequestThatShowsAtOnceTakesDownAnEarlierWait) {
+    arrive();
+    loadAhead(kUnlock);
+    ASSERT_TRUE(manager->myRewardeds[1].ready());
+    setBehaviour(AdFormat::Rewarded, [](backends::AdBehaviour& b) { b.fillRate = 0.0f; });
+    request(kCoins);
+    ASSERT_TRUE(waitPanel->activeSelf());
+    request(kUnlock);
+    EXPECT_TRUE(logged("Ads_Logs Rewarded_Level_Unlock Shown"));
+    EXPECT_FALSE(waitPanel->activeSelf());
+    world.runSeconds(20.0);
+    EXPECT_FALSE(waitPanel->activeSelf());
+    EXPECT_FALSE(timeoutPanel->activeSelf());
+    EXPECT_EQ(paid[1], 1);
+}
+
 TEST_F(Rewarded, BlockedWhenTheAdArrivesTheWaitEndsWithoutAShow) {
     arrive();
     manager->stopInter = true;
