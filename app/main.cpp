@@ -36,6 +36,7 @@ std::filesystem::path freshDataDir() {
 }
 
 struct PlayOptions {
+    std::string probeUrl; // where reachability probes go; empty: as the sandbox settings say
     bool headless = false;
     std::string windowSize;
     bool fullscreen = false;
@@ -78,6 +79,7 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
     // configuration fetch in its log.
     ho.realClock = true;
     ho.repeatable = !recordTo.empty();
+    ho.probeUrl = po.probeUrl;
     app::ReplayRecorder recorder;
 #ifdef ROUTELINE_WITH_WINDOW
     if (!po.headless) {
@@ -147,6 +149,10 @@ int main(int argc, char** argv) {
         "How the sandbox ads network and consent flow answer: a JSON settings file (default: "
         "config/ads_sandbox.json of the content folder)";
     cli.add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
+    std::string probeUrl;
+    const char* probeUrlHelp = "Where reachability probes go: an http(s) address answering GET (default: the "
+                               "sandbox settings file's, else the sandbox network)";
+    cli.add_option("--probe-url", probeUrl, probeUrlHelp);
     std::string recordTo;
     const char* recordHelp = "Journal the run, frame by frame, to this file for `routeline replay`";
     cli.add_option("--record", recordTo, recordHelp);
@@ -161,6 +167,7 @@ int main(int argc, char** argv) {
     sim->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
     sim->add_option("--content", content, "The content folder");
     sim->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
+    sim->add_option("--probe-url", probeUrl, probeUrlHelp);
     sim->add_option("--record", recordTo, recordHelp);
     bool simWindow = false;
     sim->add_flag(
@@ -247,6 +254,7 @@ int main(int argc, char** argv) {
         ro.contentDir = app::findContentDir(content, argv[0]);
         ro.adsSandbox = adsSandbox;
         ro.recordTo = recordTo;
+        ro.probeUrl = probeUrl;
         int code = 2;
         if (simWindow) {
 #ifdef ROUTELINE_WITH_WINDOW
@@ -356,5 +364,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    playOptions.probeUrl = probeUrl;
     return play(dataDir, content, remoteConfig, adsSandbox, recordTo, argv[0], playOptions);
 }

@@ -2,6 +2,8 @@
 
 #include "backends/ads/SandboxAdNetwork.h"
 #include "backends/ads/SandboxConsent.h"
+#include "backends/ads/SandboxReachability.h"
+#include "backends/net/HttpProbe.h"
 #include "rl/Log.h"
 
 #include <algorithm>
@@ -165,6 +167,34 @@ const std::vector<Field<ConsentBehaviour>>& consentFields() {
     return fields;
 }
 
+template <class T> Setter<T> address(std::string T::*member) {
+    return [member](const Json& v, T& into) -> std::optional<std::string> {
+        if (!v.is_string()) {
+            return "wants an http:// or https:// address (\"\" for none), not " + shown(v);
+        }
+        const std::string url = v.get<std::string>();
+        if (!url.empty()) {
+            if (const auto why = probeUrlProblem(url)) {
+                return *why;
+            }
+        }
+        into.*member = url;
+        return std::nullopt;
+    };
+}
+
+const std::vector<Field<NetworkSettings>>& networkFields() {
+    static const std::vector<Field<NetworkSettings>> fields = {
+        {"online", flag(&NetworkSettings::online)},
+        {"latency", seconds(&NetworkSettings::latency)},
+        {"probeUrl", address(&NetworkSettings::probeUrl)},
+        {"secondProbeUrl", address(&NetworkSettings::secondProbeUrl)},
+        {"probeTimeout", number<NetworkSettings, double>(&NetworkSettings::probeTimeout, 0.001, 600.0,
+                                                         "seconds from 0.001 to 600")},
+    };
+    return fields;
+}
+
 class Reader {
 public:
     Reader(const std::string& file, std::vector<std::string>& problems) : file_(file), problems_(problems) {}
@@ -253,7 +283,7 @@ AdsSandboxSettings parseAdsSandbox(std::string_view text, const std::string& fil
             } else {
                 out.startLatency = value.get<double>();
             }
-        } else if (key != "formats" && key != "units" && key != "consent") {
+        } else if (key != "formats" && key != "units" && key != "consent" && key != "network") {
             reader.problem(key, "is not a setting here; it is left out");
         }
     }
@@ -300,6 +330,9 @@ AdsSandboxSettings parseAdsSandbox(std::string_view text, const std::string& fil
     if (const auto consent = document.find("consent"); consent != document.end()) {
         reader.settings(*consent, "consent", consentFields(), out.consent);
     }
+    if (const auto network = document.find("network"); network != document.end()) {
+        reader.settings(*network, "network", networkFields(), out.network);
+    }
     return out;
 }
 
@@ -339,6 +372,33 @@ void applyAdsSandbox(const AdsSandboxSettings& settings, backends::SandboxAdNetw
         network.setUnitBehaviour(unit, behaviour);
     }
     consent.behaviour = settings.consent;
+}
+
+std::optional<std::string> probeUrlProblem(std::string_view url) {
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+        return "wants an http:// or https:// address, not \"" + std::string(url) + "\"";
+    }
+    const std::string_view rest = url.substr(url.find("://") + 3);
+    if (rest.empty() || rest.front() == '/' || rest.find_first_of(" \t\r\n") != std::string_view::npos) {
+        return "the address \"" + std::string(url) + "\" names no host";
+    }
+    return std::nullopt;
+}
+
+void applyNetworkSettings(const NetworkSettings& settings, const std::string& probeUrlFlag,
+                          backends::SandboxReachability& sandbox, backends::HttpProbe& http) {
+    sandbox.setOnline(settings.online);
+    sandbox.latency = settings.latency;
+    std::string url = settings.probeUrl;
+    if (!probeUrlFlag.empty()) {
+        if (const auto why = probeUrlProblem(probeUrlFlag)) {
+            rl::logError("--probe-url: " + *why + "; it is left out");
+        } else {
+            url = probeUrlFlag;
+        }
+    }
+    http.setAddresses(url, url.empty() ? std::string() : settings.secondProbeUrl);
+    http.setTimeout(std::chrono::milliseconds(static_cast<long long>(settings.probeTimeout * 1000.0)));
 }
 
 } // namespace app

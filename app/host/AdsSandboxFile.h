@@ -14,9 +14,23 @@
 namespace backends {
 class SandboxAdNetwork;
 class SandboxConsent;
+class SandboxReachability;
+class HttpProbe;
 } // namespace backends
 
 namespace app {
+
+// The network the reachability probes see: without a probe address the sandbox network answers them
+// as `online` says; with one they are real GET requests to it.
+struct NetworkSettings {
+    bool online = true;
+    double latency = 0.1;       // seconds the sandbox takes to answer a probe
+    std::string probeUrl;       // "" for the sandbox; else an http:// or https:// address
+    std::string secondProbeUrl; // for the stand-alone retry control; "" for the main one
+    double probeTimeout = 5.0;  // seconds a real probe may take to connect, and then to read
+
+    bool operator==(const NetworkSettings&) const = default;
+};
 
 // How the sandbox ads network and its consent flow answer, as the game's settings give it
 // (content/config/ads_sandbox.json, or the file of --ads-sandbox; the format is in docs/ads-sandbox.md).
@@ -29,6 +43,7 @@ struct AdsSandboxSettings {
                                                             {game::AdFormat::AppOpen, {}}};
     std::map<std::string, backends::AdBehaviour> units;
     backends::ConsentBehaviour consent;
+    NetworkSettings network;
 
     bool operator==(const AdsSandboxSettings&) const = default;
 };
@@ -45,6 +60,14 @@ AdsSandboxSettings loadAdsSandboxFile(const std::filesystem::path& file, bool re
 
 void applyAdsSandbox(const AdsSandboxSettings& settings, backends::SandboxAdNetwork& network,
                      backends::SandboxConsent& consent);
+
+// Sets up the reachability probes from the settings; a probe address given on the command line
+// (`--probe-url`) goes before the file's.
+void applyNetworkSettings(const NetworkSettings& settings, const std::string& probeUrlFlag,
+                          backends::SandboxReachability& sandbox, backends::HttpProbe& http);
+
+// Whether a probe address can be used; what is wrong with it otherwise.
+std::optional<std::string> probeUrlProblem(std::string_view url);
 
 // A consent status by name (undetermined, not-required, required, obtained) or number (0 to 3).
 std::optional<game::ConsentStatus> consentStatusFromName(std::string_view name);

@@ -3,8 +3,10 @@
 #include "GameClasses.h"
 #include "backends/ads/SandboxAdNetwork.h"
 #include "backends/ads/SandboxConsent.h"
+#include "backends/ads/SandboxReachability.h"
 #include "backends/ads/SandboxScheduler.h"
 #include "backends/navigation/RecastNavigation.h"
+#include "backends/net/HttpProbe.h"
 #include "backends/net/RemoteConfigClient.h"
 #include "backends/physics/BulletPhysics.h"
 #include "backends/physics/VehicleClasses.h"
@@ -20,6 +22,7 @@
 #include "game/platform/HostBridge.h"
 #include "game/platform/RemoteConfigService.h"
 #include "host/AdsSandboxFile.h"
+#include "host/ProbeRouter.h"
 #include "menus/MenuSounds.h"
 #include "rl/EngineClasses.h"
 #include "rl/Facilities.h"
@@ -39,17 +42,29 @@ struct GameHost::Platform {
     Platform(rl::World& world, const HostOptions& o)
         : physics(world), navigation(world), events((o.dataDir / "events.jsonl").string()), analytics(events),
           gameplayAnalytics(events), remoteConfig(world, remoteOptions(o)), bridge(world), adScheduler(world),
-          adNetwork(world, adScheduler), consent(adScheduler) {
+          adNetwork(world, adScheduler), consent(adScheduler), sandboxNetwork(adScheduler),
+          httpProbe(world, probeOptions(o)), probes(httpProbe, sandboxNetwork) {
         const bool given = !o.adsSandbox.empty();
-        applyAdsSandbox(
-            loadAdsSandboxFile(given ? o.adsSandbox : o.contentDir / "config" / "ads_sandbox.json", given),
-            adNetwork, consent);
+        const AdsSandboxSettings settings =
+            loadAdsSandboxFile(given ? o.adsSandbox : o.contentDir / "config" / "ads_sandbox.json", given);
+        applyAdsSandbox(settings, adNetwork, consent);
+        applyNetworkSettings(settings.network, o.probeUrl, sandboxNetwork, httpProbe);
         world.provide<game::AnalyticsService>(&analytics);
         world.provide<game::GameplayAnalytics>(&gameplayAnalytics);
         world.provide<game::RemoteConfigService>(&remoteConfig);
         world.provide<game::HostBridge>(&bridge);
         world.provide<game::AdsSdk>(&adNetwork);
         world.provide<game::ConsentApi>(&consent);
+        world.provide<game::ReachabilityProbe>(&probes);
+    }
+
+    static backends::HttpProbeOptions probeOptions(const HostOptions& o) {
+        backends::HttpProbeOptions p;
+        if (!o.realClock) {
+            // Headless runs see every probe end on the frame after it went, whatever the server took.
+            p.delivery = backends::HttpProbeOptions::Delivery::NextFrame;
+        }
+        return p;
     }
 
     static backends::RemoteConfigOptions remoteOptions(const HostOptions& o) {
@@ -75,6 +90,9 @@ struct GameHost::Platform {
     backends::SandboxScheduler adScheduler;
     backends::SandboxAdNetwork adNetwork;
     backends::SandboxConsent consent;
+    backends::SandboxReachability sandboxNetwork;
+    backends::HttpProbe httpProbe;
+    ProbeRouter probes;
 };
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
@@ -143,6 +161,14 @@ backends::LocalAnalytics* GameHost::analytics() {
 
 backends::RemoteConfigClient* GameHost::remoteConfig() {
     return platform_ ? &platform_->remoteConfig : nullptr;
+}
+
+backends::SandboxReachability* GameHost::sandboxNetwork() {
+    return platform_ ? &platform_->sandboxNetwork : nullptr;
+}
+
+backends::HttpProbe* GameHost::httpProbe() {
+    return platform_ ? &platform_->httpProbe : nullptr;
 }
 
 bool GameHost::startFirstScene() {

@@ -17,6 +17,8 @@ class SandboxAdNetwork;
 class SandboxConsent;
 class LocalAnalytics;
 class RemoteConfigClient;
+class SandboxReachability;
+class HttpProbe;
 } // namespace backends
 
 namespace app {
@@ -36,6 +38,9 @@ struct HostOptions {
     // How the sandbox ads network and consent flow answer (docs/ads-sandbox.md); empty: the shipped
     // content/config/ads_sandbox.json, which may be left out.
     std::filesystem::path adsSandbox;
+    // Where reachability probes go (an http(s) address); empty: as the settings file says, else the
+    // sandbox network.
+    std::string probeUrl;
 };
 
 // Puts the game together: the save store, the world with every class and scene registered, and the
@@ -64,6 +69,7 @@ public:
     // Read when the world is made.
     void setRemoteConfig(std::string source) { options_.remoteConfig = std::move(source); }
     void setAdsSandbox(std::filesystem::path file) { options_.adsSandbox = std::move(file); }
+    void setProbeUrl(std::string url) { options_.probeUrl = std::move(url); }
 
     // The platform's pieces behind the game's services, for the scenario runner and tests to set and
     // read; null before createWorld.
@@ -71,6 +77,8 @@ public:
     backends::SandboxConsent* consent();
     backends::LocalAnalytics* analytics();
     backends::RemoteConfigClient* remoteConfig();
+    backends::SandboxReachability* sandboxNetwork();
+    backends::HttpProbe* httpProbe();
 
 private:
     struct Platform;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 namespace app {
 
@@ -22,6 +23,7 @@ struct RunnerOptions {
     // after it only do what a player does (keys, axes, taps, sliders, the background, waits) and expect.
     std::filesystem::path recordTo;
     ScenarioWindow* window = nullptr; // draws the run and answers the window steps; null headless
+    std::string probeUrl;             // where reachability probes go; empty: as the settings say
 };
 
 // Plays a scenario headless against the real game. Exit codes: 0 every expectation held, 1 one failed

@@ -30,7 +30,7 @@ void AdsManager::Awake() {
 }
 
 void AdsManager::Start() {
-    // The reachability loop joins here once the game checks its connection by itself.
+    StartCoroutine(VerifyingInternet());
     InitializeAdsConsent();
 }
 
@@ -275,54 +275,6 @@ void AdsManager::QualityChange(int quality_no) {
     }
 }
 
-// ---- Leaving the game and coming back ----
-
-void AdsManager::OnApplicationPause(bool paused) {
-    if (paused) {
-        if (!appShowingAd) {
-            rl::setActive(welcomePanel, true);
-            if (myRectBannerView) {
-                myRectBannerView->hide();
-            }
-        }
-        appShowingAd = false;
-        return;
-    }
-    StartCoroutine(EnableInterstitialAds());
-}
-
-rl::Routine AdsManager::EnableInterstitialAds() {
-    stopInter = true;
-    co_await rl::WaitForSeconds(1.0);
-    stopInter = false;
-}
-
-void AdsManager::WelcomeBack() {
-    const CallNote call(*this, "WelcomeBack");
-    stopInter = false;
-    rl::setActive(welcomePanel, false);
-    rl::setActive(welcomeBackAd, false);
-    StartCoroutine(RequestWelcomeBackAd());
-    afteradcheck();
-}
-
-rl::Routine AdsManager::RequestWelcomeBackAd() {
-    co_await rl::WaitForSeconds(0.5);
-    rl::setActive(welcomeBackAd, true);
-}
-
-void AdsManager::LoadAppOpenAd() {
-    const CallNote call(*this, "LoadAppOpenAd");
-}
-
-void AdsManager::ShowAppOpenAd() {
-    const CallNote call(*this, "ShowAppOpenAd");
-}
-
-void AdsManager::CheckInternetAgain() {
-    const CallNote call(*this, "CheckInternetAgain");
-}
-
 void AdsManager::describe(rl::ClassBuilder<AdsManager>& c) {
     c.field("servicesInitialize", &AdsManager::servicesInitialize)
         .field("_consentController", &AdsManager::_consentController)
@@ -366,6 +318,7 @@ void AdsManager::describe(rl::ClassBuilder<AdsManager>& c) {
         .field("RetryPanel", &AdsManager::RetryPanel)
         .field("noInternet", &AdsManager::noInternet)
         .field("currentTimescale", &AdsManager::currentTimescale)
+        .field("probesSent", &AdsManager::probesSent)
         .op("ShowBannerAd", &AdsManager::ShowBannerAd)
         .op("HideBannerAd", &AdsManager::HideBannerAd)
         .op("ShowRectBannerAd", &AdsManager::ShowRectBannerAd)
@@ -377,6 +330,7 @@ void AdsManager::describe(rl::ClassBuilder<AdsManager>& c) {
         .op("ShowAppOpenAd", &AdsManager::ShowAppOpenAd)
         .op("WelcomeBack", &AdsManager::WelcomeBack)
         .op("CheckInternetAgain", &AdsManager::CheckInternetAgain)
+        .op("PingToCheck", &AdsManager::PingToCheck)
         .op("QualityChange", &AdsManager::QualityChange)
         .op("afteradcheck", &AdsManager::afteradcheck);
 }

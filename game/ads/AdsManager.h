@@ -64,6 +64,7 @@ public:
     std::vector<InterstitialBase> myInterstitials;
     bool gamePaused = false;
     bool isPlayingInterstitial = false;
+    std::shared_ptr<AppOpenAd> appOpenAd; // the loaded app-open ad; none until one loads
     // RewardedAttributes
     std::vector<RewardedBase> myRewardeds;
     rl::TweenHandle rewardedTimerTween;
@@ -117,8 +118,12 @@ public:
     void WelcomeBack();
     void LoadAppOpenAd();
     void ShowAppOpenAd();
-    bool IsAdAvailable() const { return false; }
+    // An app-open ad is held and can still be shown.
+    bool IsAdAvailable() const;
+    // Reachability: raise the no-network state (panel up, game frozen), and the panel's retry.
+    void PingToCheck();
     void CheckInternetAgain();
+    int probesSent = 0; // reachability probes of the loop and of the retries, for tests and scenarios
 
     // The configuration has arrived: store it and start the SDK.
     void UpdateRemote(std::shared_ptr<const Root> _configData);
@@ -188,6 +193,14 @@ private:
     void rewardedClosed(const std::shared_ptr<RewardedAd>& ad);
     void rewardedFailedToShow(RewardedPlacements placement, const std::shared_ptr<RewardedAd>& ad,
                               const AdError& error);
+
+    // Reachability
+    rl::Routine VerifyingInternet();
+    rl::Routine CheckInternet();
+    void networkBack();
+
+    // App-open ads
+    void registerAppOpenHandlers(const std::shared_ptr<AppOpenAd>& ad);
 
     rl::Routine EnableInterstitialAds();
     rl::Routine RequestWelcomeBackAd();

@@ -1,5 +1,6 @@
 #include "backends/net/RemoteConfigClient.h"
 
+#include "backends/net/HttpGet.h"
 #include "rl/AsyncOperation.h"
 #include "rl/Log.h"
 #include "rl/MainThreadQueue.h"
@@ -9,7 +10,6 @@
 #include <ctime>
 #include <exception>
 #include <fstream>
-#include <httplib.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -34,31 +34,16 @@ std::string formatTime(std::chrono::system_clock::time_point t) {
 
 // Fetches the answer of an address; false with the reason on failure.
 bool fetchAddress(const RemoteConfigOptions& options, std::string& body, std::string& error) {
-    const std::string& url = options.source;
-    const std::size_t hostStart = url.find("://") + 3;
-    const std::size_t pathStart = url.find('/', hostStart);
-    const std::string schemeHostPort = url.substr(0, pathStart);
-    const std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
-    httplib::Client client(schemeHostPort);
-    if (!client.is_valid()) {
-        error = "the address cannot be used (https needs a build with OpenSSL)";
+    HttpAnswer answer = httpGet(options.source, options.connectTimeout, options.readTimeout);
+    if (!answer.answered) {
+        error = answer.error;
         return false;
     }
-    const auto connect = std::chrono::duration_cast<std::chrono::microseconds>(options.connectTimeout);
-    const auto read = std::chrono::duration_cast<std::chrono::microseconds>(options.readTimeout);
-    client.set_connection_timeout(connect.count() / 1000000, connect.count() % 1000000);
-    client.set_read_timeout(read.count() / 1000000, read.count() % 1000000);
-    client.set_write_timeout(read.count() / 1000000, read.count() % 1000000);
-    const httplib::Result result = client.Get(path);
-    if (!result) {
-        error = "no answer (" + httplib::to_string(result.error()) + ")";
+    if (answer.status != 200) {
+        error = "answered HTTP " + std::to_string(answer.status);
         return false;
     }
-    if (result->status != 200) {
-        error = "answered HTTP " + std::to_string(result->status);
-        return false;
-    }
-    body = result->body;
+    body = std::move(answer.body);
     return true;
 }
 

@@ -48,6 +48,14 @@ struct ResponseInfo {
     std::string adSourceName;
 };
 
+// A response as log lines show it: "<id> from <source>"; "none" without one.
+inline std::string responseText(const std::optional<ResponseInfo>& info) {
+    if (!info) {
+        return "none";
+    }
+    return info->responseId + " from " + info->adSourceName;
+}
+
 // Revenue of one paid event.
 struct AdValue {
     long long valueMicros = 0;
@@ -62,7 +70,7 @@ struct Reward {
 };
 
 struct AdSize {
-    enum class Kind { AnchoredAdaptive, MediumRectangle };
+    enum class Kind { AnchoredAdaptive, MediumRectangle, Banner };
     Kind kind = Kind::AnchoredAdaptive;
     int width = 0;
     int height = 0;
@@ -70,6 +78,8 @@ struct AdSize {
     // Full width of the screen in the current orientation, the height the network picks.
     static AdSize anchoredAdaptive(int screenWidth) { return {Kind::AnchoredAdaptive, screenWidth, 50}; }
     static AdSize mediumRectangle() { return {Kind::MediumRectangle, 300, 250}; }
+    // The standard banner, 320 x 50.
+    static AdSize banner() { return {Kind::Banner, 320, 50}; }
 };
 
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };

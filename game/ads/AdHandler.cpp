@@ -1,0 +1,56 @@
+#include "ads/AdHandler.h"
+
+#include "ads/AdsManager.h"
+
+namespace game {
+
+void AdHandler::OnEnable() {
+    AdsManager* manager = ads();
+    if (!manager) {
+        return;
+    }
+    if (const AdUnit* record = manager->interstitialRecord(interstitialPlacement);
+        record && record->enabled) {
+        interString = record->ad_unit_id;
+        interStringSet = true;
+    }
+    if (interStringSet) {
+        enableEvent.invoke();
+    }
+}
+
+void AdHandler::OnDisable() {
+    if (ads() && interStringSet) {
+        disableEvent.invoke();
+    }
+}
+
+void AdHandler::ShowInter() {
+    if (AdsManager* manager = ads()) {
+        manager->ShowInterstitialAd(interstitialPlacement);
+    }
+}
+
+void AdHandler::LoadInter() {
+    if (AdsManager* manager = ads()) {
+        manager->RequestInterstitialAd(interstitialPlacement, interString, false);
+    }
+}
+
+void AdHandler::describe(rl::ClassBuilder<AdHandler>& c) {
+    c.enumField("interstitialPlacement", &AdHandler::interstitialPlacement,
+                {{"Interstitial_Level_Completed", 0},
+                 {"Interstitial_Home_Drive_Button", 1},
+                 {"Interstitial_Select_Level_or_Environment", 2},
+                 {"Interstitial_Splash", 3},
+                 {"Interstitial_Pause", 4},
+                 {"InterstitialWelcomBackResume", 5}})
+        .field("enableEvent", &AdHandler::enableEvent)
+        .field("disableEvent", &AdHandler::disableEvent)
+        .field("interString", &AdHandler::interString)
+        .field("interStringSet", &AdHandler::interStringSet)
+        .op("ShowInter", &AdHandler::ShowInter)
+        .op("LoadInter", &AdHandler::LoadInter);
+}
+
+} // namespace game
