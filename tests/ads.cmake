@@ -7,7 +7,8 @@ target_compile_definitions(ads_test PRIVATE ROUTELINE_CONTENT_DIR="${PROJECT_SOU
 
 # The ads manager on the sandbox network: consent, banners, interstitials, rewarded ads, the countdown.
 routeline_test(adsmanager_test
-  SOURCES ads/AdsStartupTest.cpp ads/AdsInterstitialTest.cpp ads/AdsRewardedTest.cpp
+  SOURCES ads/AdsStartupTest.cpp ads/AdsInterstitialTest.cpp ads/AdsRewardedTest.cpp ads/ReachabilityTest.cpp
+          ads/PriorityLoadersTest.cpp ads/WelcomeBackTest.cpp
   LIBS routeline_game routeline_ads
   LABELS ads)
 
@@ -42,6 +43,7 @@ set_tests_properties(scenario_ads_first_scene scenario_ads_files_next_to_the_scr
 foreach(scn startup_not_required startup_consent_required startup_form_error config_after_consent
             interstitial_placements interstitials_without_fill interstitial_after_return
             interstitial_show_failure rewarded_coins rewarded_retry_and_cancel rewarded_level_unlock
+            network_lost_in_a_level probe_server app_open_and_welcome_back priority_loaders
             watchdog_stall watchdog_short_stall services_restart all_disabled)
   add_test(NAME scenario_ads_${scn}
            COMMAND routeline sim ${ADS_SCENARIOS}/${scn}.scn --content ${PROJECT_SOURCE_DIR}/content)
