@@ -11,6 +11,8 @@
 #include "backends/physics/BulletPhysics.h"
 #include "backends/physics/VehicleClasses.h"
 #include "backends/services/DesktopHostBridge.h"
+#include "backends/services/DesktopReview.h"
+#include "backends/services/DesktopShareDialog.h"
 #include "backends/services/EventLog.h"
 #include "backends/services/LocalAnalytics.h"
 #include "backends/store/CommitJournal.h"
@@ -21,6 +23,8 @@
 #include "game/platform/ConsentApi.h"
 #include "game/platform/HostBridge.h"
 #include "game/platform/RemoteConfigService.h"
+#include "game/platform/ReviewService.h"
+#include "game/platform/ShareSheet.h"
 #include "host/AdsSandboxFile.h"
 #include "host/ProbeRouter.h"
 #include "menus/MenuSounds.h"
@@ -43,7 +47,8 @@ struct GameHost::Platform {
         : physics(world), navigation(world), events((o.dataDir / "events.jsonl").string()), analytics(events),
           gameplayAnalytics(events), remoteConfig(world, remoteOptions(o)), bridge(world), adScheduler(world),
           adNetwork(world, adScheduler), consent(adScheduler), sandboxNetwork(adScheduler),
-          httpProbe(world, probeOptions(o)), probes(httpProbe, sandboxNetwork) {
+          httpProbe(world, probeOptions(o)), probes(httpProbe, sandboxNetwork), review(world),
+          shareDialog(clipboard) {
         const bool given = !o.adsSandbox.empty();
         const AdsSandboxSettings settings =
             loadAdsSandboxFile(given ? o.adsSandbox : o.contentDir / "config" / "ads_sandbox.json", given);
@@ -56,6 +61,9 @@ struct GameHost::Platform {
         world.provide<game::AdsSdk>(&adNetwork);
         world.provide<game::ConsentApi>(&consent);
         world.provide<game::ReachabilityProbe>(&probes);
+        world.provide<game::ReviewService>(&review);
+        world.provide<game::ShareSheet>(&shareDialog);
+        world.provide<game::Clipboard>(&clipboard);
     }
 
     static backends::HttpProbeOptions probeOptions(const HostOptions& o) {
@@ -93,6 +101,9 @@ struct GameHost::Platform {
     backends::SandboxReachability sandboxNetwork;
     backends::HttpProbe httpProbe;
     ProbeRouter probes;
+    backends::DesktopReview review;
+    backends::MemoryClipboard clipboard;
+    backends::DesktopShareDialog shareDialog;
 };
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
@@ -169,6 +180,22 @@ backends::SandboxReachability* GameHost::sandboxNetwork() {
 
 backends::HttpProbe* GameHost::httpProbe() {
     return platform_ ? &platform_->httpProbe : nullptr;
+}
+
+backends::DesktopReview* GameHost::review() {
+    return platform_ ? &platform_->review : nullptr;
+}
+
+backends::DesktopShareDialog* GameHost::shareDialog() {
+    return platform_ ? &platform_->shareDialog : nullptr;
+}
+
+game::Clipboard* GameHost::clipboard() {
+    return platform_ ? &platform_->clipboard : nullptr;
+}
+
+backends::DesktopHostBridge* GameHost::hostBridge() {
+    return platform_ ? &platform_->bridge : nullptr;
 }
 
 bool GameHost::startFirstScene() {

@@ -19,7 +19,14 @@ class LocalAnalytics;
 class RemoteConfigClient;
 class SandboxReachability;
 class HttpProbe;
+class DesktopReview;
+class DesktopShareDialog;
+class DesktopHostBridge;
 } // namespace backends
+
+namespace game {
+class Clipboard;
+}
 
 namespace app {
 
@@ -79,6 +86,10 @@ public:
     backends::RemoteConfigClient* remoteConfig();
     backends::SandboxReachability* sandboxNetwork();
     backends::HttpProbe* httpProbe();
+    backends::DesktopReview* review();
+    backends::DesktopShareDialog* shareDialog();
+    game::Clipboard* clipboard();
+    backends::DesktopHostBridge* hostBridge();
 
 private:
     struct Platform;

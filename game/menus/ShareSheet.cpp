@@ -5,10 +5,10 @@
 
 namespace game {
 
-void openShareSheet(rl::World& world, const std::string& title, const std::string& text) {
-    rl::logInfo("Share \"" + title + "\": " + text);
+void openShareSheet(rl::World& world, const std::string& subject, const std::string& text) {
+    rl::logInfo("Share \"" + subject + "\": " + text);
     if (ShareSheet* sheet = world.service<ShareSheet>()) {
-        sheet->share(title, text);
+        sheet->share(subject, text);
     }
 }
 

@@ -1,9 +1,13 @@
 #include "services/ServicesClasses.h"
 
 #include "rl/Reflection.h"
+#include "rl/StaticFields.h"
 #include "services/AnalyticsInit.h"
+#include "services/Notify.h"
 #include "services/PreemptANRs.h"
+#include "services/RManager.h"
 #include "services/ServicesInitialize.h"
+#include "services/ShareIT.h"
 #include "services/Tester.h"
 
 namespace game {
@@ -13,6 +17,10 @@ void registerServicesClasses() {
     rl::registerClass<AnalyticsInit>("AnalyticsInit");
     rl::registerClass<PreemptANRs>("PreemptANRs");
     rl::registerClass<Tester>("Tester");
+    rl::registerClass<RManager>("RManager");
+    rl::registerClass<ShareIT>("ShareIT");
+    rl::registerClass<Notify>("Notify");
+    rl::InstanceRegistry::instance().add("RManager", &RManager::instance);
 }
 
 } // namespace game

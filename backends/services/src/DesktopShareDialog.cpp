@@ -1,0 +1,11 @@
+#include "backends/services/DesktopShareDialog.h"
+
+namespace backends {
+
+void DesktopShareDialog::share(const std::string& subject, const std::string& text) {
+    shown_.push_back({subject, text});
+    open_ = true;
+    clipboard_->SetClipboardText(text);
+}
+
+} // namespace backends
