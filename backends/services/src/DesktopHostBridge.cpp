@@ -106,7 +106,8 @@ std::optional<game::HostObject> DesktopHostBridge::NewObject(std::string_view cl
     return object;
 }
 
-std::optional<game::HostValue> DesktopHostBridge::CallMethod(const game::HostObject& object, std::string_view method,
+std::optional<game::HostValue> DesktopHostBridge::CallMethod(const game::HostObject& object,
+                                                             std::string_view method,
                                                              const std::vector<game::HostValue>& args) {
     const std::string call = object.className + "#" + std::to_string(object.id) + "." + std::string(method) +
                              "(" + shown(args) + ")";
@@ -122,7 +123,8 @@ std::optional<game::HostValue> DesktopHostBridge::CallMethod(const game::HostObj
     } else if (object.className == kActivity && method == "startActivity" && args.size() == 1 &&
                std::holds_alternative<game::HostObject>(args[0])) {
         note(call);
-        rl::logWarning("host bridge: nothing on the desktop takes a send intent; " + call + " is not started");
+        rl::logWarning("host bridge: nothing on the desktop takes a send intent; " + call +
+                       " is not started");
         return std::nullopt;
     }
     rl::logError("host bridge: no method " + call);
@@ -143,7 +145,8 @@ std::optional<game::HostValue> DesktopHostBridge::CallStaticMethod(std::string_v
     return std::nullopt;
 }
 
-std::optional<game::HostValue> DesktopHostBridge::GetStaticField(std::string_view className, std::string_view field) {
+std::optional<game::HostValue> DesktopHostBridge::GetStaticField(std::string_view className,
+                                                                 std::string_view field) {
     const std::string name = std::string(className) + "." + std::string(field);
     if (className == kIntent) {
         const char* value = field == "ACTION_SEND"     ? "android.intent.action.SEND"

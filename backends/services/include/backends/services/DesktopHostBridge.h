@@ -39,7 +39,8 @@ public:
                                               const std::vector<game::HostValue>& args) override;
     std::optional<game::HostValue> CallStaticMethod(std::string_view className, std::string_view method,
                                                     const std::vector<game::HostValue>& args) override;
-    std::optional<game::HostValue> GetStaticField(std::string_view className, std::string_view field) override;
+    std::optional<game::HostValue> GetStaticField(std::string_view className,
+                                                  std::string_view field) override;
 
     // The object calls made so far, as logged ("android.content.Intent.setType(\"text/plain\")").
     const std::vector<std::string>& calls() const { return calls_; }
