@@ -15,6 +15,7 @@
 #include "backends/services/DesktopShareDialog.h"
 #include "backends/services/EventLog.h"
 #include "backends/services/LocalAnalytics.h"
+#include "backends/services/SystemBrowser.h"
 #include "backends/store/CommitJournal.h"
 #include "backends/store/SqliteSettingsStore.h"
 #include "driving/DrivingSounds.h"
@@ -148,6 +149,12 @@ rl::World& GameHost::createWorld() {
     world_ = std::make_unique<rl::World>(std::move(wo));
     platform_ = std::make_unique<Platform>(*world_, options_);
     world_->facilities().application.identifier = options_.applicationId;
+    if (options_.realClock) {
+        // The player's run hands store pages and the privacy policy to the desktop's browser;
+        // headless runs only record them.
+        world_->facilities().application.setURLOpener(
+            [](const std::string& url) { backends::openInSystemBrowser(url); });
+    }
     makeGameAssets(world_->facilities().resources);
     for (const auto& e :
          rl::loadMaterialLibrary(world_->facilities().resources, options_.contentDir / "materials.json")) {
