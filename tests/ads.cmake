@@ -56,3 +56,9 @@ add_test(NAME scenario_ads_repeat_byte_for_byte
          COMMAND sh -c "a=$(\"$0\" sim \"$1\" --content \"$2\") && b=$(\"$0\" sim \"$1\" --content \"$2\") && test \"$a\" = \"$b\""
                  $<TARGET_FILE:routeline> ${ADS_SCENARIOS}/rewarded_coins.scn ${PROJECT_SOURCE_DIR}/content)
 set_tests_properties(scenario_ads_repeat_byte_for_byte PROPERTIES LABELS "scenario;ads")
+
+# Real probes against a server on 127.0.0.1, whatever each took, give the same timeline every run.
+add_test(NAME scenario_ads_probes_repeat_byte_for_byte
+         COMMAND sh -c "a=$(\"$0\" sim \"$1\" --content \"$2\") && b=$(\"$0\" sim \"$1\" --content \"$2\") && test \"$a\" = \"$b\""
+                 $<TARGET_FILE:routeline> ${ADS_SCENARIOS}/probe_server.scn ${PROJECT_SOURCE_DIR}/content)
+set_tests_properties(scenario_ads_probes_repeat_byte_for_byte PROPERTIES LABELS "scenario;ads")
