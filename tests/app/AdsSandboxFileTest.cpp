@@ -87,6 +87,16 @@ const GoodFile kGood[] = {
      }},
     {"ConsentStatusByNumber", R"({"consent": {"status": 0}})",
      [](AdsSandboxSettings& s) { s.consent.status = ConsentStatus::Unknown; }},
+    {"TheNetwork",
+     R"({"network": {"online": false, "latency": 0.5, "probeUrl": "http://127.0.0.1:18150/ping",
+                      "secondProbeUrl": "https://example.org/", "probeTimeout": 0.25}})",
+     [](AdsSandboxSettings& s) {
+         s.network.online = false;
+         s.network.latency = 0.5;
+         s.network.probeUrl = "http://127.0.0.1:18150/ping";
+         s.network.secondProbeUrl = "https://example.org/";
+         s.network.probeTimeout = 0.25;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(AdsSandboxFile, GoodFiles, ::testing::ValuesIn(kGood),
@@ -181,6 +191,17 @@ const BadFile kBad[] = {
     {"ChoiceNotAChoice",
      R"({"consent": {"choice": "not-required"}})",
      R"(ads sandbox settings "s.json": consent.choice: wants obtained or required, not "not-required"; it keeps its default)",
+     {}},
+    {"ProbeUrlNotWeb", R"({"network": {"probeUrl": "file:///etc/passwd", "online": false}})",
+     R"(ads sandbox settings "s.json": network.probeUrl: wants an http:// or https:// address, not "file:///etc/passwd"; it keeps its default)",
+     [](AdsSandboxSettings& s) { s.network.online = false; }},
+    {"ProbeUrlWithoutHost",
+     R"({"network": {"probeUrl": "http:///ping"}})",
+     R"(ads sandbox settings "s.json": network.probeUrl: the address "http:///ping" names no host; it keeps its default)",
+     {}},
+    {"ProbeTimeoutZero",
+     R"({"network": {"probeTimeout": 0}})",
+     R"(ads sandbox settings "s.json": network.probeTimeout: wants seconds from 0.001 to 600, not 0; it keeps its default)",
      {}},
     {"UnknownTopLevelKey",
      R"({"fromats": {}})",
