@@ -2,6 +2,7 @@
 // what the sandbox has shown.
 #include "backends/ads/SandboxAdNetwork.h"
 #include "backends/ads/SandboxConsent.h"
+#include "backends/ads/SandboxReachability.h"
 #include "backends/services/LocalAnalytics.h"
 #include "host/GameHost.h"
 #include "rl/Facilities.h"
@@ -44,6 +45,8 @@ void addAdsCommands(CommandTable& t) {
                       GameHost* host = run.host;
                       run.onPlatform([host, reach] {
                           host->world()->facilities().application.internetReachability = reach;
+                          // The sandbox network answers probes as the device reaches it.
+                          host->sandboxNetwork()->setOnline(reach != rl::NetworkReachability::NotReachable);
                       });
                   }});
     auto checkAds = [](const std::vector<std::string>& a, const std::string& verb) {

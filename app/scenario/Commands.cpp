@@ -37,6 +37,8 @@ const CommandTable& CommandTable::instance() {
         addRecordExpectations(t);
         addObjectExpectations(t);
         addWindowCommands(t);
+        addNetworkCommands(t);
+        addServicesExpectations(t);
         t.add(Command{
             "expect", 1, 7, Phase::Action, checkExpectation, [](const ScenarioStep& s, RunContext& run) {
                 const Expectation* e = CommandTable::instance().expectation(s.args[0]);

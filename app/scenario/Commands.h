@@ -118,6 +118,8 @@ void addAdsCommands(CommandTable& table);
 void addRecordExpectations(CommandTable& table);
 void addObjectExpectations(CommandTable& table);
 void addWindowCommands(CommandTable& table);
+void addNetworkCommands(CommandTable& table);
+void addServicesExpectations(CommandTable& table);
 
 // Checks an expectation's words (kind first); an empty text when they are fine.
 std::string checkExpectation(const std::vector<std::string>& words);

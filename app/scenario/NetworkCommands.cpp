@@ -1,125 +1,116 @@
-#include "scenario/NetworkCommands.h"
-
+// The reachability probes: where they go, their time-out, a web server on 127.0.0.1 for them to ask,
+// and how many the game has sent.
+//   probe-url URL             probes go to that http(s) address ("" for the sandbox network)
+//   probe-timeout S           a real probe's connection and read time-out, in seconds
+//   probe-server up|down|slow|error CODE
+//                             a web server on 127.0.0.1 for the probes (up aims them at it): answering,
+//                             refusing connections, holding answers past the time-out, or answering CODE
+//   expect probes N           the game has sent N probes (to any address)
 #include "backends/ads/SandboxReachability.h"
 #include "backends/net/HttpProbe.h"
 #include "host/AdsSandboxFile.h"
 #include "host/GameHost.h"
+#include "scenario/Commands.h"
+#include "scenario/Numbers.h"
 #include "scenario/ProbeServer.h"
 
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
+#include <memory>
 
 namespace app {
 
 namespace {
 
-bool isSeconds(const std::string& s) {
-    if (s.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(v) && v > 0 && v <= 600;
-}
-
-bool isStatus(const std::string& s) {
-    return s.size() == 3 && s.find_first_not_of("0123456789") == std::string::npos && s[0] >= '1' &&
-           s[0] <= '5';
+// The run's probe server, made by its first `probe-server up` and kept until the process ends; one
+// scenario runs per process.
+std::unique_ptr<ProbeServer>& probeServer() {
+    static std::unique_ptr<ProbeServer> server;
+    return server;
 }
 
 } // namespace
 
-std::optional<NetworkVerb> networkVerb(std::string_view verb) {
-    if (verb == "probe-url" || verb == "probe-timeout") {
-        return NetworkVerb{1, 1};
-    }
-    if (verb == "probe-server") {
-        return NetworkVerb{1, 2};
-    }
-    return std::nullopt;
-}
-
-std::string checkNetworkStep(const ScenarioStep& s) {
-    const auto& a = s.args;
-    if (s.verb == "probe-url") {
-        if (!a[0].empty()) {
-            if (const auto why = probeUrlProblem(a[0])) {
-                return "probe-url " + *why + " (\"\" for the sandbox network)";
+void addNetworkCommands(CommandTable& t) {
+    t.add(Command{"probe-url", 1, 1, Phase::Any,
+                  [](const auto& a) {
+                      if (!a[0].empty()) {
+                          if (const auto why = probeUrlProblem(a[0])) {
+                              return "probe-url " + *why + " (\"\" for the sandbox network)";
+                          }
+                      }
+                      return std::string();
+                  },
+                  [](const ScenarioStep& s, RunContext& run) {
+                      GameHost* host = run.host;
+                      run.onPlatform([host, url = s.args[0]] { host->httpProbe()->setAddresses(url); });
+                  }});
+    t.add(Command{"probe-timeout", 1, 1, Phase::Any,
+                  [](const auto& a) {
+                      std::string why;
+                      return readReal(a[0], 0.001, 600.0, why) ? std::string() : "probe-timeout: " + why;
+                  },
+                  [](const ScenarioStep& s, RunContext& run) {
+                      std::string why;
+                      const auto ms = std::chrono::milliseconds(
+                          static_cast<long long>(*readReal(s.args[0], 0.001, 600.0, why) * 1000.0));
+                      GameHost* host = run.host;
+                      run.onPlatform([host, ms] { host->httpProbe()->setTimeout(ms); });
+                  }});
+    t.add(Command{
+        "probe-server", 1, 2, Phase::Any,
+        [](const auto& a) {
+            const bool error = a[0] == "error";
+            if ((a[0] != "up" && a[0] != "down" && a[0] != "slow" && !error) || (a.size() == 2) != error) {
+                return std::string("probe-server takes up, down, slow or error CODE");
             }
-        }
-    } else if (s.verb == "probe-timeout") {
-        if (!isSeconds(a[0])) {
-            return "probe-timeout takes seconds above 0, at most 600, not '" + a[0] + "'";
-        }
-    } else if (s.verb == "probe-server") {
-        const bool error = a[0] == "error";
-        if ((a[0] != "up" && a[0] != "down" && a[0] != "slow" && !error) || (a.size() == 2) != error) {
-            return "probe-server takes up, down, slow or error CODE";
-        }
-        if (error && !isStatus(a[1])) {
-            return "probe-server error takes an HTTP status from 100 to 599, not '" + a[1] + "'";
-        }
-    }
-    return {};
-}
-
-std::string checkProbesExpectation(const ScenarioStep& s) {
-    const std::string& n = s.args[1];
-    if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos) {
-        return "expect probes takes a count, not '" + n + "'";
-    }
-    return {};
-}
-
-NetworkCommands::NetworkCommands() = default;
-NetworkCommands::~NetworkCommands() = default;
-
-std::string NetworkCommands::run(const ScenarioStep& s, GameHost& host,
-                                 const std::function<void(std::function<void()>)>& onPlatform) {
-    const auto& a = s.args;
-    GameHost* h = &host;
-    if (s.verb == "probe-url") {
-        onPlatform([h, url = a[0]] { h->httpProbe()->setAddresses(url); });
-        return {};
-    }
-    if (s.verb == "probe-timeout") {
-        const auto ms =
-            std::chrono::milliseconds(static_cast<long long>(std::strtod(a[0].c_str(), nullptr) * 1000));
-        onPlatform([h, ms] { h->httpProbe()->setTimeout(ms); });
-        return {};
-    }
-    // probe-server
-    if (!server_) {
-        if (a[0] != "up") {
-            return "probe-server " + a[0] + " needs the server started first ('probe-server up')";
-        }
-        server_ = std::make_unique<ProbeServer>();
-    }
-    if (a[0] == "up") {
-        std::string error;
-        if (!server_->up(error)) {
-            return error;
-        }
-        server_->answer(200);
-        onPlatform([h, url = server_->url()] { h->httpProbe()->setAddresses(url); });
-    } else if (a[0] == "down") {
-        server_->down();
-    } else if (a[0] == "slow") {
-        server_->slow();
-    } else {
-        server_->answer(std::atoi(a[1].c_str()));
-    }
-    return {};
-}
-
-bool NetworkCommands::expectProbes(const ScenarioStep& s, GameHost& host, std::string& expected,
-                                   std::string& found) {
-    const int n = (host.httpProbe() ? host.httpProbe()->sent() : 0) +
-                  (host.sandboxNetwork() ? host.sandboxNetwork()->sent() : 0);
-    expected = s.args[1] + " probe(s) sent";
-    found = std::to_string(n);
-    return found == s.args[1];
+            std::string why;
+            if (error && !readWhole(a[1], 100, 599, why)) {
+                return "probe-server error takes an HTTP status from 100 to 599: " + why;
+            }
+            return std::string();
+        },
+        [](const ScenarioStep& s, RunContext& run) {
+            auto& server = probeServer();
+            const std::string& mode = s.args[0];
+            if (!server) {
+                if (mode != "up") {
+                    throw StepFailure{1, "probe-server " + mode +
+                                             " needs the server started first ('probe-server up')"};
+                }
+                server = std::make_unique<ProbeServer>();
+            }
+            if (mode == "up") {
+                std::string error;
+                if (!server->up(error)) {
+                    throw StepFailure{1, error};
+                }
+                server->answer(200);
+                GameHost* host = run.host;
+                run.onPlatform([host, url = server->url()] { host->httpProbe()->setAddresses(url); });
+            } else if (mode == "down") {
+                server->down();
+            } else if (mode == "slow") {
+                server->slow();
+            } else {
+                std::string why;
+                server->answer(static_cast<int>(*readWhole(s.args[1], 100, 599, why)));
+            }
+        }});
+    t.add(Expectation{"probes", 1, 1,
+                      [](const auto& w) {
+                          std::string why;
+                          return readCount(w[1], why) ? std::string()
+                                                      : "expect probes takes a count, not '" + w[1] + "'";
+                      },
+                      [](const auto& w, RunContext& run) {
+                          run.world();
+                          const int n = run.host->httpProbe()->sent() + run.host->sandboxNetwork()->sent();
+                          Outcome o;
+                          o.expected = w[1] + " probe(s) sent";
+                          o.found = std::to_string(n);
+                          o.ok = o.found == w[1];
+                          return o;
+                      }});
 }
 
 } // namespace app

@@ -89,6 +89,7 @@ int ScenarioRunner::run(const ScenarioScript& script) {
     ho.contentDir = options_.contentDir;
     ho.adsSandbox = options_.adsSandbox;
     ho.remoteConfig = options_.remoteConfig;
+    ho.probeUrl = options_.probeUrl;
     // The script's own content folder, relative to it.
     for (const ScenarioStep& s : script.steps) {
         if (s.verb == "content") {

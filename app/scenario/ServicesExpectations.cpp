@@ -1,60 +1,62 @@
-#include "scenario/ServicesExpectations.h"
-
+// What the review flow, the share dialog and the host bridge showed or took:
+//   expect review-cards N            the store's rating card was put up N times
+//   expect share-dialog "TEXT"       the last share dialog shared that text (`none`: none was shown)
+//   expect clipboard "TEXT"          the clipboard holds that text
+//   expect host-calls N              the host bridge took N object calls (the send intent's)
 #include "backends/services/DesktopHostBridge.h"
 #include "backends/services/DesktopReview.h"
 #include "backends/services/DesktopShareDialog.h"
+#include "game/platform/ShareSheet.h"
 #include "host/GameHost.h"
+#include "scenario/Commands.h"
+#include "scenario/Numbers.h"
 
 namespace app {
 
 namespace {
 
-bool isCount(const std::string& s) {
-    return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string::npos;
+std::string countWord(const std::vector<std::string>& w) {
+    std::string why;
+    return readCount(w[1], why) ? std::string() : "expect " + w[0] + " takes a count, not '" + w[1] + "'";
 }
 
-std::string quoted(const std::string& s) {
-    return "\"" + s + "\"";
+Outcome counted(const std::string& expected, const std::string& word, std::size_t n) {
+    Outcome o;
+    o.expected = word + " " + expected;
+    o.found = std::to_string(n);
+    o.ok = o.found == word;
+    return o;
 }
 
 } // namespace
 
-bool isServicesExpectation(std::string_view what) {
-    return what == "review-cards" || what == "share-dialog" || what == "clipboard" || what == "host-calls";
-}
-
-std::string checkServicesExpectation(const ScenarioStep& s) {
-    const auto& a = s.args;
-    if (a.size() != 2) {
-        return "expect " + a[0] + ": wrong number of words";
-    }
-    if ((a[0] == "review-cards" || a[0] == "host-calls") && !isCount(a[1])) {
-        return "expect " + a[0] + " takes a count, not '" + a[1] + "'";
-    }
-    return {};
-}
-
-bool expectServices(const ScenarioStep& s, GameHost& host, std::string& expected, std::string& found) {
-    const auto& a = s.args;
-    if (a[0] == "review-cards") {
-        expected = a[1] + " rating card(s) shown";
-        found = std::to_string(host.review()->cardsShown());
-        return found == a[1];
-    }
-    if (a[0] == "share-dialog") {
-        const auto& shown = host.shareDialog()->shown();
-        found = shown.empty() ? "none" : quoted(shown.back().text);
-        expected = a[1] == "none" ? "none" : quoted(a[1]);
-        return found == expected;
-    }
-    if (a[0] == "clipboard") {
-        found = quoted(host.clipboard()->GetClipboardText());
-        expected = quoted(a[1]);
-        return found == expected;
-    }
-    expected = a[1] + " host bridge call(s)";
-    found = std::to_string(host.hostBridge()->calls().size());
-    return found == a[1];
+void addServicesExpectations(CommandTable& t) {
+    t.add(Expectation{"review-cards", 1, 1, countWord, [](const auto& w, RunContext& run) {
+                          run.world();
+                          return counted("rating card(s) shown", w[1],
+                                         static_cast<std::size_t>(run.host->review()->cardsShown()));
+                      }});
+    t.add(Expectation{"share-dialog", 1, 1, nullptr, [](const auto& w, RunContext& run) {
+                          run.world();
+                          const auto& shown = run.host->shareDialog()->shown();
+                          Outcome o;
+                          o.found = shown.empty() ? "none" : inQuotes(shown.back().text);
+                          o.expected = w[1] == "none" ? "none" : inQuotes(w[1]);
+                          o.ok = o.found == o.expected;
+                          return o;
+                      }});
+    t.add(Expectation{"clipboard", 1, 1, nullptr, [](const auto& w, RunContext& run) {
+                          run.world();
+                          Outcome o;
+                          o.found = inQuotes(run.host->clipboard()->GetClipboardText());
+                          o.expected = inQuotes(w[1]);
+                          o.ok = o.found == o.expected;
+                          return o;
+                      }});
+    t.add(Expectation{"host-calls", 1, 1, countWord, [](const auto& w, RunContext& run) {
+                          run.world();
+                          return counted("host bridge call(s)", w[1], run.host->hostBridge()->calls().size());
+                      }});
 }
 
 } // namespace app
