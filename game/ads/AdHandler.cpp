@@ -1,6 +1,7 @@
 #include "ads/AdHandler.h"
 
 #include "ads/AdsManager.h"
+#include "rl/GameObject.h"
 
 namespace game {
 
@@ -20,7 +21,11 @@ void AdHandler::OnEnable() {
 }
 
 void AdHandler::OnDisable() {
-    if (ads() && interStringSet) {
+    // Only a panel that closes raises the event: one that goes with its scene (or with the game)
+    // must not show an ad on its way out.
+    const rl::GameObject* panel = gameObject();
+    const bool closing = panel && !panel->activeInHierarchy() && !destroyed();
+    if (closing && ads() && interStringSet) {
         disableEvent.invoke();
     }
 }

@@ -178,6 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TriggerCase{"EmptyIdCountsAsSet", true, "", false, true}),
     [](const ::testing::TestParamInfo<TriggerCase>& p) { return std::string(p.param.name); });
 
+// Bug seen before: a trigger whose panel went with its scene (or with the game) showed an ad on its
+// way out.
+TEST_F(PriorityLoaders, APanelThatGoesWithItsObjectRaisesNoCloseEvent) {
+    arrive();
+    rl::GameObject* panel = world.createObject("Panel");
+    auto* h = panel->AddComponent<game::AdHandler>();
+    int closed = 0;
+    h->disableEvent.addListener([&] { ++closed; });
+    world.runFrames(1);
+    ASSERT_TRUE(h->interStringSet);
+    world.destroy(panel);
+    world.runFrames(1);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(countLogged("Ads_Logs Interstitial_Level_Completed Not Loaded"), 0u);
+}
+
 TEST_F(PriorityLoaders, BeforeTheConfigurationTheTriggerRaisesNothing) {
     world.runFrames(2);
     rl::GameObject* panel = world.createObject("Panel");
