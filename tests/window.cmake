@@ -27,6 +27,21 @@ foreach(scn career_day)
   set_tests_properties(window_${scn} PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 120)
 endforeach()
 
+# What is drawn on the canvases over the 3D view, and pressed as a player presses it: the first scene,
+# the consent form, the menus, the driving screen and the sandbox's ads at 1280x720, and the same
+# layout in a tall phone-shaped window (on a square virtual screen that can hold it).
+foreach(scn ui_first_scene ui_consent ui_menus ui_driving ui_ads)
+  add_test(NAME window_${scn}
+           COMMAND ${XVFB} $<TARGET_FILE:routeline> sim ${WINDOW_SCENARIOS}/${scn}.scn --window
+           WORKING_DIRECTORY ${WINDOW_OUT})
+  set_tests_properties(window_${scn} PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 120)
+endforeach()
+add_test(NAME window_ui_tall
+         COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1280x24" $<TARGET_FILE:routeline> sim
+                 ${WINDOW_SCENARIOS}/ui_tall.scn --window
+         WORKING_DIRECTORY ${WINDOW_OUT})
+set_tests_properties(window_ui_tall PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 120)
+
 # Without a display the game says so in one line and stops at once.
 add_test(NAME window_no_display_exits_2
          COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" --data-dir \"$1\" 2>&1); code=$?; echo \"$out\"; test $code -eq 2 && test $(echo \"$out\" | wc -l) -eq 1"

@@ -27,9 +27,22 @@ public:
     virtual rl::Color regionMean(int x, int y, int w, int h) = 0;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // A click of the left mouse button at a place in the window (pixels from the top-left), as SDL
+    // mouse events that go the way the player's do: the ads overlay, then the devices' input.
+    virtual void click(int x, int y) = 0;
+    // The left button alone: pressed at a place, the mouse moved there with it held, released there.
+    enum class MouseStep { Down, Move, Up };
+    virtual void mouse(MouseStep step, int x, int y) = 0;
+    // The window takes this size (its pictures and the game's screen follow in the next frames).
+    virtual void resize(int width, int height) = 0;
+    // The sandbox's full-screen ads and consent forms wait for the player's clicks on their buttons,
+    // as when a person plays, instead of answering by themselves.
+    virtual void playerAnswersAds() = 0;
 };
 
-// The steps that need the window: `screenshot PATH`, `expect pixel ...` and `expect region ...`.
+// The steps that need the window: `screenshot PATH`, `mouse-click X Y`, `mouse-down|mouse-move|mouse-up
+// X Y`, `window-size W H`, `player-ads`,
+// `expect pixel ...` and `expect region ...`.
 bool isWindowStep(const ScenarioStep& step);
 // The first window step of a script, if any (a headless run refuses such a script).
 const ScenarioStep* firstWindowStep(const ScenarioScript& script);

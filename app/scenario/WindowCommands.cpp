@@ -75,8 +75,11 @@ std::optional<rl::Color> parseStepColor(const std::string& text) {
 }
 
 bool isWindowStep(const ScenarioStep& step) {
-    return step.verb == "screenshot" || (step.verb == "expect" && !step.args.empty() &&
-                                         (step.args[0] == "pixel" || step.args[0] == "region"));
+    return step.verb == "screenshot" || step.verb == "mouse-click" || step.verb == "mouse-down" ||
+           step.verb == "mouse-move" || step.verb == "mouse-up" || step.verb == "window-size" ||
+           step.verb == "player-ads" ||
+           (step.verb == "expect" && !step.args.empty() &&
+            (step.args[0] == "pixel" || step.args[0] == "region"));
 }
 
 const ScenarioStep* firstWindowStep(const ScenarioScript& script) {
@@ -156,6 +159,48 @@ void addWindowCommands(CommandTable& t) {
                       if (!windowOf(run).screenshot(s.args[0], error)) {
                           throw StepFailure{2, "screenshot: " + error};
                       }
+                  }});
+    t.add(Command{"mouse-click", 2, 2, Phase::Action,
+                  [](const std::vector<std::string>& a) {
+                      return isInt(a[0], false) && isInt(a[1], false)
+                                 ? std::string()
+                                 : std::string("mouse-click takes a place in the window in pixels from the "
+                                               "top-left corner, such as mouse-click 640 360");
+                  },
+                  [](const ScenarioStep& s, RunContext& run) {
+                      windowOf(run).click(std::atoi(s.args[0].c_str()), std::atoi(s.args[1].c_str()));
+                  }});
+    for (const char* verb : {"mouse-down", "mouse-move", "mouse-up"}) {
+        t.add(Command{verb, 2, 2, Phase::Action,
+                      [verb](const std::vector<std::string>& a) {
+                          return isInt(a[0], false) && isInt(a[1], false)
+                                     ? std::string()
+                                     : std::string(verb) +
+                                           " takes a place in the window in pixels from the top-left corner";
+                      },
+                      [](const ScenarioStep& s, RunContext& run) {
+                          const auto step = s.verb == "mouse-down"   ? ScenarioWindow::MouseStep::Down
+                                            : s.verb == "mouse-move" ? ScenarioWindow::MouseStep::Move
+                                                                     : ScenarioWindow::MouseStep::Up;
+                          windowOf(run).mouse(step, std::atoi(s.args[0].c_str()),
+                                              std::atoi(s.args[1].c_str()));
+                      }});
+    }
+    t.add(Command{"player-ads", 0, 0, Phase::Action, {}, [](const ScenarioStep&, RunContext& run) {
+                      windowOf(run).playerAnswersAds();
+                  }});
+    t.add(Command{"window-size", 2, 2, Phase::Action,
+                  [](const std::vector<std::string>& a) {
+                      const bool ok = isInt(a[0], false) && isInt(a[1], false) &&
+                                      std::atoi(a[0].c_str()) >= 64 && std::atoi(a[1].c_str()) >= 64 &&
+                                      std::atoi(a[0].c_str()) <= 8192 && std::atoi(a[1].c_str()) <= 8192;
+                      return ok ? std::string()
+                                : std::string(
+                                      "window-size takes a width and a height from 64 to 8192 pixels, "
+                                      "such as window-size 720 1280");
+                  },
+                  [](const ScenarioStep& s, RunContext& run) {
+                      windowOf(run).resize(std::atoi(s.args[0].c_str()), std::atoi(s.args[1].c_str()));
                   }});
     t.add(Expectation{"pixel", 4, 4, checkColourWords, colourAt});
     t.add(Expectation{"region", 6, 6, checkColourWords, colourAt});

@@ -1,13 +1,18 @@
 #include "window/WindowPlay.h"
 
+#include "backends/ads/SandboxAdNetwork.h"
+#include "backends/ads/SandboxConsent.h"
 #include "backends/desktop/DesktopInput.h"
 #include "backends/desktop/DesktopLoop.h"
 #include "backends/desktop/DesktopWindow.h"
+#include "backends/desktop/UiRenderer.h"
 #include "host/GameHost.h"
 #include "rl/Facilities.h"
 #include "rl/Log.h"
 #include "scenario/ScenarioWindow.h"
+#include "window/AdOverlay.h"
 
+#include <SDL.h>
 #include <cstdlib>
 #include <iostream>
 
@@ -20,7 +25,17 @@ class ScenarioWindowAdapter final : public ScenarioWindow {
 public:
     explicit ScenarioWindowAdapter(backends::DesktopWindow& window) : window_(window) {}
 
-    void attach(rl::World& world) override { window_.attach(world); }
+    void attach(rl::World& world) override {
+        window_.attach(world);
+        // The sandbox's cards and forms are drawn as they come and go by themselves.
+        if (overlay_) {
+            window_.removeUiPass(overlay_.get());
+        }
+        overlay_ = std::make_unique<AdOverlay>(
+            dynamic_cast<backends::SandboxAdNetwork*>(world.service<game::AdsSdk>()),
+            dynamic_cast<backends::SandboxConsent*>(world.service<game::ConsentApi>()));
+        window_.addUiPass(overlay_.get());
+    }
     bool screenshot(const std::filesystem::path& file, std::string& error) override {
         const bool ok = window_.saveScreenshot(file, error);
         if (ok) {
@@ -32,13 +47,72 @@ public:
     rl::Color regionMean(int x, int y, int w, int h) override { return picture().mean(x, y, w, h); }
     int width() const override { return window_.width(); }
     int height() const override { return window_.height(); }
+    void click(int x, int y) override {
+        mouse(MouseStep::Move, x, y);
+        mouse(MouseStep::Down, x, y);
+        mouse(MouseStep::Up, x, y);
+    }
+    void mouse(MouseStep step, int x, int y) override {
+        rl::World* world = window_.world();
+        if (!world) {
+            return;
+        }
+        SDL_Window* sdlWindow = static_cast<SDL_Window*>(window_.sdlWindow());
+        // SDL counts mouse places in window points; the step in the picture's pixels.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(sdlWindow, &ww, &wh);
+        const int px = window_.width() > 0 ? x * ww / window_.width() : x;
+        const int py = window_.height() > 0 ? y * wh / window_.height() : y;
+        SDL_Event e{};
+        if (step == MouseStep::Move) {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = SDL_GetWindowID(sdlWindow);
+            e.motion.state = buttonHeld_ ? SDL_BUTTON_LMASK : 0;
+            e.motion.x = px;
+            e.motion.y = py;
+        } else {
+            buttonHeld_ = step == MouseStep::Down;
+            e.type = buttonHeld_ ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = SDL_GetWindowID(sdlWindow);
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = buttonHeld_ ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = px;
+            e.button.y = py;
+        }
+        deliver(e, *world);
+    }
+    void playerAnswersAds() override {
+        if (rl::World* world = window_.world()) {
+            if (auto* ads = dynamic_cast<backends::SandboxAdNetwork*>(world->service<game::AdsSdk>())) {
+                ads->setInteractive(true);
+            }
+            if (auto* consent = dynamic_cast<backends::SandboxConsent*>(world->service<game::ConsentApi>())) {
+                consent->interactive = true;
+            }
+        }
+    }
+    void resize(int width, int height) override {
+        SDL_SetWindowSize(static_cast<SDL_Window*>(window_.sdlWindow()), width, height);
+        window_.pollEvents();
+    }
 
 private:
+    void deliver(const SDL_Event& e, rl::World& world) {
+        if (overlay_ && overlay_->handleEvent(e, world, window_)) {
+            return;
+        }
+        input_.handleEvent(e, world, window_);
+    }
+
     // One picture per frame serves every check of that frame.
     const backends::Image& picture() {
         rl::World* w = window_.world();
+        // While a full-screen ad is up the world's frames stand still but the overlay moves on (its
+        // countdown, its close button): a picture is of one frame and one real moment.
         const std::int64_t frame = w ? w->time().frameCount : -1;
-        if (frame != frame_ || picture_.empty()) {
+        const bool still = w && w->applicationPaused();
+        if (frame != frame_ || picture_.empty() || still) {
             picture_ = window_.capture();
             frame_ = frame;
         }
@@ -46,6 +120,9 @@ private:
     }
 
     backends::DesktopWindow& window_;
+    std::unique_ptr<AdOverlay> overlay_;
+    backends::DesktopInput input_;
+    bool buttonHeld_ = false;
     backends::Image picture_;
     std::int64_t frame_ = -2;
 };
@@ -84,22 +161,28 @@ int playInWindow(const HostOptions& hostOptions, const WindowPlayOptions& wo) {
     ho.realClock = true;
     GameHost host(ho);
     rl::World& world = host.createWorld();
+    // The sandbox's ads and forms wait for the player, who answers them on the overlay; it takes the
+    // presses before the game does while a card or a form is up.
+    if (host.adNetwork()) {
+        host.adNetwork()->setInteractive(true);
+    }
+    if (host.consent()) {
+        host.consent()->interactive = true;
+    }
+    AdOverlay ads(host.adNetwork(), host.consent());
+    window->addEventHandler(&ads);
     backends::DesktopInput input;
     window->addEventHandler(&input);
+    backends::UiRenderer ui;
+    window->addUiPass(&ui);
+    window->addUiPass(&ads);
     window->attach(world);
     rl::logInfo("Routeline: the game window is open (" + std::to_string(window->width()) + "x" +
                 std::to_string(window->height()) + ")");
-    if (wo.onWorldMade && !wo.onWorldMade(host)) {
-        return 2;
-    }
     if (!host.startFirstScene()) {
         return 1;
     }
-    const int code = backends::runWindowLoop(world, *window);
-    if (wo.onEnd) {
-        wo.onEnd(host);
-    }
-    return code;
+    return backends::runWindowLoop(world, *window);
 }
 
 int simInWindow(const std::filesystem::path& file, RunnerOptions options) {
@@ -115,6 +198,8 @@ int simInWindow(const std::filesystem::path& file, RunnerOptions options) {
         std::cerr << "routeline: " << error << "; play the scenario headless without --window\n";
         return 2;
     }
+    backends::UiRenderer ui;
+    window->addUiPass(&ui);
     ScenarioWindowAdapter adapter(*window);
     options.window = &adapter;
     return runScenarioFile(file, options);
