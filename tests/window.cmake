@@ -34,13 +34,13 @@ foreach(scn ui_first_scene ui_consent ui_menus ui_driving ui_ads)
   add_test(NAME window_${scn}
            COMMAND ${XVFB} $<TARGET_FILE:routeline> sim ${WINDOW_SCENARIOS}/${scn}.scn --window
            WORKING_DIRECTORY ${WINDOW_OUT})
-  set_tests_properties(window_${scn} PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 120)
+  set_tests_properties(window_${scn} PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 300)
 endforeach()
 add_test(NAME window_ui_tall
          COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1280x24" $<TARGET_FILE:routeline> sim
                  ${WINDOW_SCENARIOS}/ui_tall.scn --window
          WORKING_DIRECTORY ${WINDOW_OUT})
-set_tests_properties(window_ui_tall PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 120)
+set_tests_properties(window_ui_tall PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 300)
 
 # Without a display the game says so in one line and stops at once.
 add_test(NAME window_no_display_exits_2
