@@ -1347,7 +1347,8 @@ def make_free(spec, number):
         p, d, rr, kerb = maker.frame(float(patch["at"]))
         mid = add(p, rr, -Track.LANE)
         town.append(obj("Surface%d %s" % (k + 1, patch["kind"]), pos=v3(mid, 0.0), yaw=yaw_of(d), tag=ROAD_TAG,
-                        comps=[collider([Track.WIDTH, 0.02, patch["length"]], center=[0, 0.01, 0]),
+                        comps=[{"class": "BoxCollider", "fields": {"size": [Track.WIDTH, 0.02, patch["length"]], "center": [0, 0.01, 0],
+                                                                   "friction": patch.get("grip", 0.3)}},
                                visual("Box", [Track.WIDTH - 0.6, 0.02, patch["length"]], material="materials/slippery", center=[0, 0.01, 0], shadows=False,
                                       pattern="Stripes", pattern_color="#5f7d96", pattern_scale=0.5)]))
     for k, bump in enumerate(spec.get("bumps", [])):

@@ -108,6 +108,32 @@ TEST_F(Bus, BrakeStopsItAndItStaysStopped) {
     EXPECT_EQ(bus->gear(), 1);
 }
 
+TEST_F(Bus, ASlipperySurfaceGivesLessGripToBrakeOn) {
+    // The same stop from 40 km/h on a dry road and on a stretch whose collider gives a fifth of the
+    // grip: the wheels slide, and the bus needs far longer to stop.
+    auto stoppingDistance = [&](float friction, float z) {
+        BusVehicle* bus = spawn(1, {0, 0, z}, "Bus" + std::to_string(z));
+        collider(world.find("Ground")).friction = 1.0f;
+        if (!speedUpTo(bus, 40)) {
+            return -1.0f;
+        }
+        collider(world.find("Ground")).friction = friction;
+        const float from = bus->transform().position().z;
+        bus->controls = brake(1);
+        for (int i = 0; i < 1500 && bus->speed() > 0.5f; ++i) {
+            steps(1);
+        }
+        const float d = bus->transform().position().z - from;
+        bus->gameObject()->SetActive(false);
+        return d;
+    };
+    const float dry = stoppingDistance(1.0f, -900);
+    const float slippery = stoppingDistance(0.2f, -400);
+    ASSERT_GT(dry, 0.0f);
+    EXPECT_GT(slippery, dry * 1.8f) << "dry " << dry << " m, slippery " << slippery << " m";
+    EXPECT_LT(slippery, dry * 8.0f) << "it does stop";
+}
+
 struct SteerCase {
     const char* name;
     float steer;

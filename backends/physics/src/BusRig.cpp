@@ -4,6 +4,8 @@
 #include "game/platform/VehicleSettings.h"
 #include "rl/GameObject.h"
 
+#include <algorithm>
+
 namespace backends {
 
 namespace {
@@ -85,22 +87,32 @@ void BusRig::beforeStep(float dt) {
     bus_.live_.brakeInput = out.brakeInput;
 
     const bool frozen = !body || body->isKinematic;
+    // What each tyre's ground gives, as a share of a dry road's grip (the last step's rays): on a
+    // slippery stretch the wheels spin and lock sooner, so less of the drive and the brakes gets
+    // through, and the bus slides in the bends (Bullet's own tyre limit, set below).
+    float grip[kWheels];
+    for (int i = 0; i < kWheels; ++i) {
+        grip[i] = raycaster_->gripOfRay(static_cast<std::size_t>(i));
+        vehicle_->getWheelInfo(i).m_frictionSlip = kGrip * grip[i];
+    }
+    raycaster_->beginStep();
+    auto limited = [&](float force, int wheel) { return force * std::min(grip[wheel], 1.0f); };
     const float steer = out.steerAngle * rl::kDeg2Rad;
     vehicle_->setSteeringValue(steer, FrontLeft);
     vehicle_->setSteeringValue(steer, FrontRight);
     const float drive = frozen ? 0.0f : out.driveForce * 0.5f;
     vehicle_->applyEngineForce(0.0f, FrontLeft);
     vehicle_->applyEngineForce(0.0f, FrontRight);
-    vehicle_->applyEngineForce(drive, RearLeft);
-    vehicle_->applyEngineForce(drive, RearRight);
+    vehicle_->applyEngineForce(limited(drive, RearLeft), RearLeft);
+    vehicle_->applyEngineForce(limited(drive, RearRight), RearRight);
     // Bullet takes a wheel's brake as the most impulse it may use in the step to stop the wheel.
     const float front = frozen ? 0.0f : out.brakeForce * kFrontBrakeShare * 0.5f * dt;
     const float rear =
         frozen ? 0.0f : (out.brakeForce * (1.0f - kFrontBrakeShare) + out.handbrakeForce) * 0.5f * dt;
-    vehicle_->setBrake(front, FrontLeft);
-    vehicle_->setBrake(front, FrontRight);
-    vehicle_->setBrake(rear, RearLeft);
-    vehicle_->setBrake(rear, RearRight);
+    vehicle_->setBrake(limited(front, FrontLeft), FrontLeft);
+    vehicle_->setBrake(limited(front, FrontRight), FrontRight);
+    vehicle_->setBrake(limited(rear, RearLeft), RearLeft);
+    vehicle_->setBrake(limited(rear, RearRight), RearRight);
     if (frozen) {
         return;
     }

@@ -30,7 +30,7 @@ public:
 
 private:
     BusVehicle& bus_;
-    std::unique_ptr<btVehicleRaycaster> raycaster_;
+    std::unique_ptr<GripRaycaster> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
     btRigidBody* chassis_ = nullptr;
 };

@@ -61,6 +61,17 @@ enum class ChainCheck {
 
 struct BodyRecord;
 
+// The wheels' ray caster, which also remembers how much grip each surface it found gives (a
+// collider's `friction`; 1 for a dry road): the vehicle casts one ray per wheel, in wheel order.
+class GripRaycaster : public btVehicleRaycaster {
+public:
+    void beginStep() { grips_.clear(); }
+    float gripOfRay(std::size_t i) const { return i < grips_.size() ? grips_[i] : 1.0f; }
+
+protected:
+    std::vector<float> grips_;
+};
+
 struct ColliderRecord {
     rl::Collider* collider = nullptr;
     rl::InstanceId id = 0;
@@ -235,7 +246,7 @@ struct BulletPhysics::Impl {
     // Queries (PhysicsQueries.cpp)
     std::optional<rl::RaycastHit> raycast(const rl::Vec3& origin, const rl::Vec3& direction,
                                           float maxDistance, rl::LayerMask mask, rl::TriggerQuery triggers);
-    std::unique_ptr<btVehicleRaycaster> makeWheelRaycaster(const btRigidBody& chassis);
+    std::unique_ptr<GripRaycaster> makeWheelRaycaster(const btRigidBody& chassis);
 
     void step(float dt);
 };

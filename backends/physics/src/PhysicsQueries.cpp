@@ -155,7 +155,7 @@ struct MaskedRay final : ExactRay {
 
 // The wheels' rays: they see solid ground the chassis collides with, never the chassis itself or a
 // trigger.
-class WheelRaycaster final : public btVehicleRaycaster {
+class WheelRaycaster final : public GripRaycaster {
 public:
     WheelRaycaster(BulletPhysics::Impl& impl, const btRigidBody& chassis) : impl_(impl), chassis_(chassis) {}
 
@@ -179,10 +179,13 @@ public:
         };
         Ray ray(from, to, chassis_, impl_.facade.layerCollisions());
         impl_.dynamics.rayTest(from, to, ray);
-        if (!ray.hasHit()) {
-            return nullptr;
+        const btRigidBody* ground = ray.hasHit() ? btRigidBody::upcast(ray.m_collisionObject) : nullptr;
+        float grip = 1.0f;
+        if (const BodyRecord* record = ground ? recordOf(ground) : nullptr; record && record->single) {
+            const float f = record->single->collider->friction;
+            grip = std::isfinite(f) ? std::clamp(f, 0.05f, 2.0f) : 1.0f;
         }
-        const btRigidBody* ground = btRigidBody::upcast(ray.m_collisionObject);
+        grips_.push_back(grip);
         if (!ground) {
             return nullptr;
         }
@@ -228,7 +231,7 @@ std::optional<rl::RaycastHit> BulletPhysics::Impl::raycast(const rl::Vec3& origi
     return hit;
 }
 
-std::unique_ptr<btVehicleRaycaster> BulletPhysics::Impl::makeWheelRaycaster(const btRigidBody& chassis) {
+std::unique_ptr<GripRaycaster> BulletPhysics::Impl::makeWheelRaycaster(const btRigidBody& chassis) {
     return std::make_unique<WheelRaycaster>(*this, chassis);
 }
 

@@ -7,7 +7,7 @@
 namespace rl {
 
 void Collider::describe(ClassBuilder<Collider>& c) {
-    c.field("isTrigger", &Collider::isTrigger);
+    c.field("isTrigger", &Collider::isTrigger).field("friction", &Collider::friction);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -19,6 +19,9 @@ enum class ColliderShape { Box, Sphere, Capsule };
 class Collider : public Component {
 public:
     bool isTrigger = false;
+    // How much grip the surface gives a tyre, as a share of a dry road's (1): ice or a wet, slippery
+    // stretch is well under 1. Values below 0.05 count as 0.05, above 2 as 2.
+    float friction = 1.0f;
 
     static void describe(ClassBuilder<Collider>& c);
 
