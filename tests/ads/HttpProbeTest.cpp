@@ -27,7 +27,7 @@ class HttpProbeAnswers : public ::testing::TestWithParam<ProbeCase> {};
 TEST_P(HttpProbeAnswers, SucceedOnlyWhenTheServerAnswersWithoutAnError) {
     const ProbeCase& c = GetParam();
     rl::World world;
-    LocalServer server;
+    LocalServer server{1};
     switch (c.server) {
     case Server::Answers200:
         break;
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HttpProbe, ProbesInFlightTogetherEachGetTheirOwnAnswerAndTheSecondAddressDefaultsToTheMain) {
     rl::World world;
-    LocalServer server;
+    LocalServer server{1};
     server.delayAnswers(std::chrono::milliseconds(50));
     backends::HttpProbe probes(world,
                                {server.url(), "", std::chrono::milliseconds(2000), Delivery::AsAnswered});
@@ -111,7 +111,7 @@ TEST(HttpProbe, WithoutAnAddressAProbeFailsOnTheNextFrame) {
 }
 
 TEST(HttpProbe, DestroyedWithAProbeUnderWayWaitsForItsThread) {
-    LocalServer server;
+    LocalServer server{1};
     server.answer(200, "{}", true);
     {
         rl::World world;
@@ -137,7 +137,7 @@ public:
         manager->RetryPanel = retryPanel;
         manager->ResoponseWaitPopUp = waitPopUp;
     }
-    LocalServer server;
+    LocalServer server{1};
     backends::HttpProbe probes;
     rl::GameObject* retryPanel = nullptr;
     rl::GameObject* waitPopUp = nullptr;
@@ -161,7 +161,7 @@ TEST_F(ManagerOverHttp, TheNetworkGoesAndComesBackInTheMiddleOfARun) {
     EXPECT_TRUE(retryPanel->activeSelf());
     EXPECT_FLOAT_EQ(world.timeScale(), 0.0f);
 
-    LocalServer back;
+    LocalServer back{1};
     probes.setAddresses(back.url());
     manager->CheckInternetAgain();
     world.runSeconds(2.2);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <httplib.h>
 #include <mutex>
 #include <string>
@@ -16,7 +17,14 @@ namespace adstest {
 // a delay it answers after that long, a server that is slow but within the time-outs.
 class LocalServer {
 public:
-    LocalServer() {
+    // With `workers` set, the server answers with that many threads (0: the library's default). One
+    // worker takes the requests of clients with several in flight in turn; tests that run under
+    // ThreadSanitizer use it, as the system's server code is not built for it and its own worker
+    // threads' hand-over of a connection looks like a race there.
+    explicit LocalServer(std::size_t workers = 0) {
+        if (workers > 0) {
+            server_.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+        }
         server_.Get("/config", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex_);
             ++hits_;
