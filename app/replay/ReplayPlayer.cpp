@@ -329,8 +329,9 @@ int playReplay(const Replay& replay, const std::string& name, const ReplayOption
     }
     const SavedKeys got = savedKeys(host);
     for (const auto& [key, value] : want.saved) {
-        const std::string& name = key; // a lambda can't name a structured binding on every compiler
-        const auto it = std::find_if(got.begin(), got.end(), [&](const auto& e) { return e.first == name; });
+        const std::string& keyName = key; // a lambda can't name a structured binding on every compiler
+        const auto it =
+            std::find_if(got.begin(), got.end(), [&](const auto& e) { return e.first == keyName; });
         if (it == got.end()) {
             differences.push_back("the saved key \"" + key + "\" is missing; the recording ended with " +
                                   text(value));
@@ -340,9 +341,9 @@ int playReplay(const Replay& replay, const std::string& name, const ReplayOption
         }
     }
     for (const auto& [key, value] : got) {
-        const std::string& name = key;
+        const std::string& keyName = key;
         if (std::none_of(want.saved.begin(), want.saved.end(),
-                         [&](const auto& e) { return e.first == name; })) {
+                         [&](const auto& e) { return e.first == keyName; })) {
             differences.push_back("the saved key \"" + key + "\" is " + text(value) +
                                   "; the recording ended without it");
         }
