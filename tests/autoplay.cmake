@@ -30,8 +30,13 @@ target_compile_definitions(autopilot_test PRIVATE ROUTELINE_TEST_CONTENT="${PROJ
 
 # Every level of both tracks and free drive, played to its end by the real executable: completed
 # keeping the rules, failed with a broken verdict breaking them. Two at a time, as on a 2-core machine.
+# Under the sanitizers the sign track alone (short levels), so the instrumented build stays quick; the
+# optimised build plays every level.
+if(ROUTELINE_SANITIZE)
+  set(ROUTELINE_PLAY_TRACKS --track free)
+endif()
 add_test(NAME check_content_plays_every_level
-         COMMAND routeline check-content --play --jobs 2 ${AUTOPLAY_CONTENT})
+         COMMAND routeline check-content --play --jobs 2 ${ROUTELINE_PLAY_TRACKS} ${AUTOPLAY_CONTENT})
 # A level without a route is refused at once, not driven for minutes.
 add_test(NAME autoplay_level_without_a_route_says_so
          COMMAND sh -c "d=$(mktemp -d) && cp -r \"$1\" \"$d/c\" && printf '%s' '{\"objects\": [{\"name\": \"Level02\", \"active\": false, \"children\": [{\"name\": \"IntroCam\", \"active\": false}]}]}' > \"$d/c/levels/career/02.json\" && out=$(\"$0\" autoplay --track career --level 2 --content \"$d/c\"); code=$?; rm -rf \"$d\"; printf '%s\\n' \"$out\"; test $code -eq 1 && printf '%s\\n' \"$out\" | grep -q 'career level 2 has no route'"

@@ -15,8 +15,13 @@ set_tests_properties(kill_campaign_short PROPERTIES LABELS reliability)
 
 # A short monkey on a few seeds: random taps, keys, background, network and ad fill, with the game's
 # invariants checked after every event. `routeline monkey` runs it long (docs/reliability.md).
+if(ROUTELINE_SANITIZE)
+  set(ROUTELINE_MONKEY_EVENTS 1000)
+else()
+  set(ROUTELINE_MONKEY_EVENTS 3000)
+endif()
 foreach(seed 1 2 3)
-  add_test(NAME monkey_seed_${seed} COMMAND routeline monkey --seed ${seed} --events 3000)
+  add_test(NAME monkey_seed_${seed} COMMAND routeline monkey --seed ${seed} --events ${ROUTELINE_MONKEY_EVENTS})
   set_tests_properties(monkey_seed_${seed} PROPERTIES LABELS reliability)
 endforeach()
 
