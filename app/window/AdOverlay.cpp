@@ -189,12 +189,18 @@ bool AdOverlay::handleEvent(const SDL_Event& e, rl::World&, backends::DesktopWin
     }
 }
 
-void AdOverlay::beforeFrame(rl::World& world, backends::DesktopWindow&) {
+void AdOverlay::beforeFrame(rl::World& world, backends::DesktopWindow& window) {
     // A controller's A and B reach the overlay as the menus' focus commands do.
     auto& pending = world.facilities().focus.pending;
     const bool form = consent_ && consent_->openForm();
-    if (!form && !(ads_ && ads_->fullScreenView())) {
+    const bool card = ads_ && ads_->fullScreenView();
+    if (!form && !card) {
         return;
+    }
+    if (card && world.applicationPaused()) {
+        // The game is in the background behind the ad and draws nothing: the card's countdown and
+        // its close button still have to show.
+        window.present();
     }
     for (const rl::ui::NavCommand c : pending) {
         if (c == rl::ui::NavCommand::Submit) {
