@@ -20,7 +20,7 @@ set(WINDOW_OUT ${CMAKE_CURRENT_BINARY_DIR}/window)
 file(MAKE_DIRECTORY ${WINDOW_OUT})
 set(XVFB ${XVFB_RUN} -a -s "-screen 0 1280x720x24")
 
-foreach(scn career_day)
+foreach(scn career_day seasons)
   add_test(NAME window_${scn}
            COMMAND ${XVFB} $<TARGET_FILE:routeline> sim ${WINDOW_SCENARIOS}/${scn}.scn --window
            WORKING_DIRECTORY ${WINDOW_OUT})

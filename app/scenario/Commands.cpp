@@ -36,6 +36,7 @@ const CommandTable& CommandTable::instance() {
         addAdsCommands(t);
         addRecordExpectations(t);
         addObjectExpectations(t);
+        addPointerHoldCommands(t);
         addWindowCommands(t);
         addNetworkCommands(t);
         addServicesExpectations(t);

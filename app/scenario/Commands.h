@@ -117,6 +117,7 @@ void addObjectCommands(CommandTable& table);
 void addAdsCommands(CommandTable& table);
 void addRecordExpectations(CommandTable& table);
 void addObjectExpectations(CommandTable& table);
+void addPointerHoldCommands(CommandTable& table);
 void addWindowCommands(CommandTable& table);
 void addNetworkCommands(CommandTable& table);
 void addServicesExpectations(CommandTable& table);

@@ -279,6 +279,10 @@ void addBuiltInReadings(Readings& r) {
     });
     world(r, "quality.name", ValueType::of(Value::Kind::Text),
           [](RunContext& run) { return Value::of(facilities(run).quality.levelName()); });
+    world(r, "render.skybox", ValueType::of(Value::Kind::Text), [](RunContext& run) {
+        const auto& sky = facilities(run).render.skybox;
+        return Value::of(sky ? sky->name() : std::string("none"));
+    });
     world(r, "audio.volume", ValueType::number(),
           [](RunContext& run) { return Value::of(static_cast<double>(facilities(run).audio.volume())); });
     world(r, "audio.pause", ValueType::of(Value::Kind::Bool),
