@@ -24,7 +24,7 @@ routeline_test(scenery_test
   LABELS driving)
 
 # The cameras, guidance, seasons and props played by the real executable against the game's content.
-foreach(scn intro_end bloom_gate menu_strip orbit_drag showroom)
+foreach(scn intro_end bloom_gate menu_strip orbit_drag showroom finish_orbit guidance seasons_free_drive seasons_tracks)
   add_test(NAME scenario_scenery_${scn}
            COMMAND routeline sim ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/scenery/${scn}.scn
                    --content ${PROJECT_SOURCE_DIR}/content)

@@ -578,14 +578,17 @@ class CityMaker:
                 # A roof cap of a darker shade, and on tall towers a set-back top.
                 kids.append(obj("Roof", pos=[0, h / 2 + 0.15, 0],
                                 comps=[visual("Box", [w + 0.4, 0.3, d + 0.4], color="#4a4a4f"), season("roof")]))
+                # The walls take the wall season set: at night they go dark and their windows light up.
                 if h > 35:
                     kids.append(obj("Top", pos=[0, h / 2 + 3.3, 0],
                                     comps=[visual("Box", [w * 0.6, 6, d * 0.6], color=col, pattern="Windows",
-                                                  pattern_color=dist["windows"], pattern_scale=dist["windowScale"])]))
+                                                  pattern_color=dist["windows"], pattern_scale=dist["windowScale"]),
+                                           season("wall")]))
                 out.append(obj(name, pos=[cx, KERB_HEIGHT + h / 2, cz],
                                comps=[collider([w, h, d]),
                                       visual("Box", [w, h, d], color=col, pattern="Windows",
-                                             pattern_color=dist["windows"], pattern_scale=dist["windowScale"])],
+                                             pattern_color=dist["windows"], pattern_scale=dist["windowScale"]),
+                                      season("wall")],
                                children=kids))
         return out
 
@@ -910,6 +913,7 @@ class LevelMaker:
             kids.append(obj("Passengers", children=self.passengers))
         if self.walkways:
             kids.append(obj("Walkways", children=self.walkways))
+        kids.append(obj("RouteSurface", children=self.route_surface()))
         kids.append(obj("Rules", children=self.rules))
         kids.append(obj("Hurdles", children=self.hurdles))
         if self.scenery:
@@ -991,6 +995,22 @@ class LevelMaker:
         n = self.count.get("p" + prefix, 0) + 1
         self.count["p" + prefix] = n
         return "%s%d" % (prefix, n)
+
+    def route_surface(self):
+        """The road along the driving line as walkable ground, so the route line's path finder has a way
+        to draw from the bus to each checkpoint."""
+        out = []
+        pts = self.line.pts
+        for k in range(1, len(pts)):
+            a, b = pts[k - 1], pts[k]
+            length = math.hypot(b[0] - a[0], b[1] - a[1])
+            if length < 0.5:
+                continue
+            d = ((b[0] - a[0]) / length, (b[1] - a[1]) / length)
+            mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+            out.append(obj("Lane%d" % (len(out) + 1), pos=v3(mid), yaw=yaw_of(d),
+                           comps=[nav_source([7, 0.1, length + 7], [0, -0.05, 0])]))
+        return out
 
     def walkway(self, p, d, kerb):
         """The ground passengers walk on at a stop: the pavement beside it and the kerb side of the road."""
