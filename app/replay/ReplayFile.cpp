@@ -122,6 +122,8 @@ std::string eventText(const rl::InputEvent& e) {
         return e.down ? "background" : "foreground";
     case Kind::Navigate:
         return "navigate " + std::string(navName(e.code));
+    case Kind::Note:
+        return "note " + quote(e.name);
     case Kind::Screen:
         return "screen " + std::to_string(static_cast<int>(e.x)) + " " +
                std::to_string(static_cast<int>(e.y));
@@ -329,6 +331,10 @@ rl::InputEvent parseEvent(const std::vector<std::string>& t) {
         need(t, 2, "background|foreground");
         e.kind = Kind::Background;
         e.down = verb == "background";
+    } else if (verb == "note") {
+        need(t, 3, "note \"TEXT\"");
+        e.kind = Kind::Note;
+        e.name = t[2];
     } else if (verb == "screen") {
         need(t, 4, "screen WIDTH HEIGHT");
         e.kind = Kind::Screen;

@@ -174,6 +174,9 @@ bool feedRecorded(rl::World& world, const rl::InputEvent& e, std::string& proble
     case Kind::Background:
         world.setApplicationPaused(e.down);
         return true;
+    case Kind::Note:
+        rl::logInfo(e.name);
+        return true;
     case Kind::Screen:
         world.facilities().screen.width = static_cast<int>(e.x);
         world.facilities().screen.height = static_cast<int>(e.y);

@@ -1,6 +1,7 @@
 #include "rl/Facilities.h"
 
 #include "rl/GameObject.h"
+#include "rl/Log.h"
 #include "rl/ui/Slider.h"
 
 namespace rl {
@@ -17,6 +18,11 @@ void pushNavigation(World& world, ui::NavCommand command) {
     world.facilities().input.tell(
         {InputEvent::Kind::Navigate, static_cast<int>(command), false, 0, 0, 0, {}, {}});
     world.facilities().focus.push(command);
+}
+
+void logDeviceNote(World& world, const std::string& text) {
+    world.facilities().input.tell({InputEvent::Kind::Note, 0, false, 0, 0, 0, text, {}});
+    logInfo(text);
 }
 
 bool dragSliderByName(World& world, ui::Slider& slider, float value) {

@@ -102,7 +102,8 @@ app::Replay sample() {
                 event(Kind::Background, 0, true),
                 event(Kind::Background, 0, false),
                 event(Kind::Navigate, 6),
-                event(Kind::Screen, 0, false, 1280, 720)};
+                event(Kind::Screen, 0, false, 1280, 720),
+                event(Kind::Note, 0, false, 0, 0, 0, "Game controller connected: \"Pad\"")};
     a.during = {{0, event(Kind::Key, static_cast<int>(rl::KeyCode::Escape), false)},
                 {2, event(Kind::Axis, 0, false, 0.5f, 0, 0, "Horizontal")}};
     app::ReplayFrame b;

@@ -66,6 +66,10 @@ void playerSetsBackground(World& world, bool background);
 // stick, A and B): told to the input's listener, then pushed for the next frame.
 void pushNavigation(World& world, ui::NavCommand command);
 
+// A line the front end logs about the player's devices (a game controller plugged in or pulled out):
+// told to the input's listener, so that a replay's log has it too, then logged.
+void logDeviceNote(World& world, const std::string& text);
+
 // A by-name drag of a slider (the scenario runner's), told to the input's listener first. Drags that
 // come from the pointer or the focus keys are input already.
 bool dragSliderByName(World& world, ui::Slider& slider, float value);
