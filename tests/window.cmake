@@ -47,3 +47,14 @@ add_test(NAME window_no_display_exits_2
          COMMAND sh -c "out=$(env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" --data-dir \"$1\" 2>&1); code=$?; echo \"$out\"; test $code -eq 2 && test $(echo \"$out\" | wc -l) -eq 1"
                  $<TARGET_FILE:routeline> ${WINDOW_OUT}/no-display)
 set_tests_properties(window_no_display_exits_2 PROPERTIES LABELS window TIMEOUT 20)
+
+# The devices against the real game in a window: a virtual game controller (SDL's virtual joystick)
+# drives, steers, rumbles, pauses and is pulled out; fingers become touches; the tilt falls back to the
+# stick and the mouse; the mix reaches an SDL audio device (its disk driver writes a file to measure).
+add_executable(devices_test window/DevicesTest.cpp)
+target_link_libraries(devices_test PRIVATE routeline_app_window GTest::gtest GTest::gtest_main)
+target_compile_definitions(devices_test PRIVATE ROUTELINE_TEST_CONTENT="${PROJECT_SOURCE_DIR}/content")
+routeline_warnings(devices_test)
+add_test(NAME window_devices COMMAND ${XVFB} $<TARGET_FILE:devices_test> WORKING_DIRECTORY ${WINDOW_OUT})
+set_tests_properties(window_devices PROPERTIES LABELS window TIMEOUT 300
+                     ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=disk")

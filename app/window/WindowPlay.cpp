@@ -2,8 +2,12 @@
 
 #include "backends/ads/SandboxAdNetwork.h"
 #include "backends/ads/SandboxConsent.h"
+#include "backends/desktop/DesktopAudio.h"
+#include "backends/desktop/DesktopGamepad.h"
 #include "backends/desktop/DesktopInput.h"
 #include "backends/desktop/DesktopLoop.h"
+#include "backends/desktop/DesktopTilt.h"
+#include "backends/desktop/DesktopTouch.h"
 #include "backends/desktop/DesktopWindow.h"
 #include "backends/desktop/UiRenderer.h"
 #include "host/GameHost.h"
@@ -171,18 +175,45 @@ int playInWindow(const HostOptions& hostOptions, const WindowPlayOptions& wo) {
     }
     AdOverlay ads(host.adNetwork(), host.consent());
     window->addEventHandler(&ads);
+    // The devices, each feeding the engine's input: keyboard and mouse, game controllers, fingers, the
+    // tilt; and the sound, which stands still while the game is in the background.
     backends::DesktopInput input;
+    backends::DesktopGamepad gamepad;
+    backends::DesktopTouch touch;
+    backends::DesktopTilt tilt(&gamepad);
     window->addEventHandler(&input);
     backends::UiRenderer ui;
     window->addUiPass(&ui);
     window->addUiPass(&ads);
+    window->addEventHandler(&gamepad);
+    window->addEventHandler(&touch);
+    window->addEventHandler(&tilt);
+    std::string soundError;
+    auto audio = backends::DesktopAudio::open(soundError);
+    if (audio) {
+        audio->attach(world);
+        window->onBackground = [&audio](bool background) { audio->setBackground(background); };
+    } else {
+        rl::logWarning("The game plays without sound: " + soundError);
+    }
     window->attach(world);
     rl::logInfo("Routeline: the game window is open (" + std::to_string(window->width()) + "x" +
                 std::to_string(window->height()) + ")");
+    if (wo.onWorldMade && !wo.onWorldMade(host)) {
+        return 2;
+    }
     if (!host.startFirstScene()) {
         return 1;
     }
-    return backends::runWindowLoop(world, *window);
+    const int code = backends::runWindowLoop(world, *window);
+    if (wo.onEnd) {
+        wo.onEnd(host);
+    }
+    window->onBackground = nullptr;
+    if (audio) {
+        audio->detach();
+    }
+    return code;
 }
 
 int simInWindow(const std::filesystem::path& file, RunnerOptions options) {

@@ -128,7 +128,8 @@ void DesktopWindow::setBackground(bool background) {
     }
     background_ = background;
     if (world_) {
-        world_->setApplicationPaused(background);
+        // The player's doing: a recording journals it.
+        rl::playerSetsBackground(*world_, background);
     }
     if (onBackground) {
         onBackground(background);
