@@ -93,6 +93,21 @@ int navCode(std::string_view name) {
     return -1;
 }
 
+constexpr std::string_view kLevelNames[] = {"info", "warning", "error"}; // by rl::LogLevel
+
+std::string_view levelName(int code) {
+    return code >= 0 && code < static_cast<int>(std::size(kLevelNames)) ? kLevelNames[code] : "info";
+}
+
+int levelCode(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kLevelNames); ++i) {
+        if (kLevelNames[i] == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 std::string eventText(const rl::InputEvent& e) {
     switch (e.kind) {
     case Kind::Key:
@@ -123,7 +138,7 @@ std::string eventText(const rl::InputEvent& e) {
     case Kind::Navigate:
         return "navigate " + std::string(navName(e.code));
     case Kind::Note:
-        return "note " + quote(e.name);
+        return "note " + std::string(levelName(e.code)) + " " + quote(e.name);
     case Kind::Screen:
         return "screen " + std::to_string(static_cast<int>(e.x)) + " " +
                std::to_string(static_cast<int>(e.y));
@@ -332,9 +347,13 @@ rl::InputEvent parseEvent(const std::vector<std::string>& t) {
         e.kind = Kind::Background;
         e.down = verb == "background";
     } else if (verb == "note") {
-        need(t, 3, "note \"TEXT\"");
+        need(t, 4, "note info|warning|error \"TEXT\"");
         e.kind = Kind::Note;
-        e.name = t[2];
+        e.code = levelCode(t[2]);
+        if (e.code < 0) {
+            throw LineError{"'" + t[2] + "' is not info, warning or error"};
+        }
+        e.name = t[3];
     } else if (verb == "screen") {
         need(t, 4, "screen WIDTH HEIGHT");
         e.kind = Kind::Screen;
@@ -452,7 +471,8 @@ std::string formatReplayFrame(const ReplayFrame& f) {
     }
     out += "frame " + number(f.seconds) + "\n";
     for (const auto& e : f.during) {
-        out += "during " + std::to_string(e.step) + " " + eventText(e.event) + "\n";
+        out += "during " + (e.step == StepEvent::kLate ? std::string("late") : std::to_string(e.step)) + " " +
+               eventText(e.event) + "\n";
     }
     if (f.sync) {
         out += "sync " + hex64(*f.sync) + "\n";
@@ -616,8 +636,12 @@ std::optional<Replay> parseReplay(std::string_view text, std::string& error) {
                         throw LineError{"expected 'during STEP EVENT'"};
                     }
                     StepEvent e;
-                    e.step = integer<int>(t[1], "the physics step", 0, 1000);
-                    if (!r.frames.back().during.empty() && r.frames.back().during.back().step > e.step) {
+                    e.step =
+                        t[1] == "late" ? StepEvent::kLate : integer<int>(t[1], "the physics step", 0, 1000);
+                    // Late counts after every step.
+                    const auto order = [](int step) { return step == StepEvent::kLate ? 1 << 30 : step; };
+                    if (!r.frames.back().during.empty() &&
+                        order(r.frames.back().during.back().step) > order(e.step)) {
                         throw LineError{"the steps of a frame's inputs go backwards"};
                     }
                     std::vector<std::string> rest(t.begin() + 1, t.end());

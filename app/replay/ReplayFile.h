@@ -23,8 +23,11 @@ inline constexpr std::string_view kReplayMagic = "routeline-replay";
 using SavedValue = std::variant<std::int32_t, float, std::string>;
 using SavedKeys = std::vector<std::pair<std::string, SavedValue>>;
 
-// An event fed while a frame ran, after `step` of the frame's physics steps had run.
+// An event fed while a frame ran, after `step` of the frame's physics steps had begun (fed back at the
+// end of that step, or before the first when 0), or late in the frame (after its per-frame calls: fed
+// back at its end).
 struct StepEvent {
+    static constexpr int kLate = -1;
     int step = 0;
     rl::InputEvent event;
     bool operator==(const StepEvent&) const = default;

@@ -95,9 +95,9 @@ bool writeText(const std::filesystem::path& file, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-// Feeds the events journaled during a frame where they came: before its first physics step, or at the
-// end of the step they were fed in; and checks the world against the recording's digest where it has
-// one.
+// Feeds the events journaled during a frame where they came: before its first physics step, at the
+// end of the step they were fed in, or at the frame's end when they came late; and checks the world against
+// the recording's digest where it has one.
 class DuringFeeder final : public rl::WorldSystem {
 public:
     const ReplayFrame* frame = nullptr;
@@ -114,7 +114,7 @@ public:
         if (!frame) {
             return;
         }
-        feedUpTo(world, std::numeric_limits<int>::max());
+        feedUpTo(world, kAll);
         if (frame->sync && !parted && worldDigest(world) != *frame->sync) {
             parted = true;
             problems.push_back("the world is no longer as it was in the recording (the objects, where they "
@@ -128,7 +128,9 @@ private:
         if (!frame) {
             return;
         }
-        while (next_ < frame->during.size() && frame->during[next_].step <= steps) {
+        while (next_ < frame->during.size() &&
+               (frame->during[next_].step == StepEvent::kLate ? steps == kAll
+                                                              : frame->during[next_].step <= steps)) {
             std::string problem;
             if (!feedRecorded(world, frame->during[next_].event, problem)) {
                 problems.push_back(problem);
@@ -136,6 +138,7 @@ private:
             ++next_;
         }
     }
+    static constexpr int kAll = std::numeric_limits<int>::max();
     int steps_ = 0;
     std::size_t next_ = 0;
 };
@@ -175,7 +178,10 @@ bool feedRecorded(rl::World& world, const rl::InputEvent& e, std::string& proble
         world.setApplicationPaused(e.down);
         return true;
     case Kind::Note:
-        rl::logInfo(e.name);
+        rl::logger().write(e.code == 2   ? rl::LogLevel::Error
+                           : e.code == 1 ? rl::LogLevel::Warning
+                                         : rl::LogLevel::Info,
+                           e.name);
         return true;
     case Kind::Screen:
         world.facilities().screen.width = static_cast<int>(e.x);

@@ -187,6 +187,7 @@ void ReplayRecorder::tick(double seconds) {
     current_.before = std::move(pending_);
     pending_.clear();
     inFrame_ = true;
+    late_ = false;
     fixedTimeAtTick_ = world_ ? world_->time().fixedTime : 0.0;
 }
 
@@ -211,7 +212,7 @@ void ReplayRecorder::inputFed(const rl::InputEvent& event) {
         const double step = static_cast<double>(t.fixedDeltaTime);
         const int begun =
             step > 0 ? static_cast<int>(std::llround((t.fixedTime - fixedTimeAtTick_) / step)) : 0;
-        current_.during.push_back({std::max(begun, 0), event});
+        current_.during.push_back({late_ ? StepEvent::kLate : std::max(begun, 0), event});
     } else {
         pending_.push_back(event);
     }

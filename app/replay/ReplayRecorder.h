@@ -53,6 +53,7 @@ public:
     std::size_t frames() const { return frames_; }
 
     void inputFed(const rl::InputEvent& event) override;
+    void update(rl::World&) override { late_ = true; }
     void endFrame(rl::World&) override { closeFrame(); }
     void backgroundFrame(rl::World&, double) override { closeFrame(); }
 
@@ -69,6 +70,7 @@ private:
     std::shared_ptr<LogDigestSink> digest_;
     ReplayFrame current_;
     bool inFrame_ = false;
+    bool late_ = false;          // past the frame's per-frame calls
     double fixedTimeAtTick_ = 0; // the physics clock when the frame began: steps begun since count
     std::vector<rl::InputEvent> pending_;
     std::size_t frames_ = 0;

@@ -20,9 +20,10 @@ void pushNavigation(World& world, ui::NavCommand command) {
     world.facilities().focus.push(command);
 }
 
-void logDeviceNote(World& world, const std::string& text) {
-    world.facilities().input.tell({InputEvent::Kind::Note, 0, false, 0, 0, 0, text, {}});
-    logInfo(text);
+void logFromFrontEnd(World& world, LogLevel level, const std::string& text) {
+    world.facilities().input.tell(
+        {InputEvent::Kind::Note, static_cast<int>(level), false, 0, 0, 0, text, {}});
+    logger().write(level, text);
 }
 
 bool dragSliderByName(World& world, ui::Slider& slider, float value) {

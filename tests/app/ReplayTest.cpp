@@ -103,9 +103,10 @@ app::Replay sample() {
                 event(Kind::Background, 0, false),
                 event(Kind::Navigate, 6),
                 event(Kind::Screen, 0, false, 1280, 720),
-                event(Kind::Note, 0, false, 0, 0, 0, "Game controller connected: \"Pad\"")};
+                event(Kind::Note, 1, false, 0, 0, 0, "Game controller connected: \"Pad\"")};
     a.during = {{0, event(Kind::Key, static_cast<int>(rl::KeyCode::Escape), false)},
-                {2, event(Kind::Axis, 0, false, 0.5f, 0, 0, "Horizontal")}};
+                {2, event(Kind::Axis, 0, false, 0.5f, 0, 0, "Horizontal")},
+                {app::StepEvent::kLate, event(Kind::Note, 0, false, 0, 0, 0, "Screenshot saved to a.png")}};
     app::ReplayFrame b;
     b.seconds = 0.0123456789012345678;
     b.sync = 0xfeedfacecafebeefull;

@@ -7,6 +7,8 @@
 #include "game/platform/VehicleSettings.h"
 #include "host/GameHost.h"
 #include "menus/MenuManager.h"
+#include "replay/ReplayPlayer.h"
+#include "replay/ReplayRecorder.h"
 #include "rl/Facilities.h"
 #include "rl/GameObject.h"
 #include "rl/Log.h"
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -110,10 +113,18 @@ protected:
         window->addEventHandler(&touch);
         window->addEventHandler(tilt.get());
         window->attach(w);
+        if (!recordFile.empty()) {
+            ASSERT_TRUE(
+                recorder.begin(recordFile, app::ReplayRecorder::describeRun(*host, "GameScene"), w, error))
+                << error;
+        }
         ASSERT_TRUE(host->startScene("GameScene"));
         frames(30);
     }
     void TearDown() override {
+        if (host) {
+            recorder.finish(*host);
+        }
         if (window) {
             window->detach();
         }
@@ -149,7 +160,50 @@ protected:
     std::unique_ptr<backends::DesktopGamepad> gamepad;
     std::unique_ptr<backends::DesktopTilt> tilt;
     backends::DesktopTouch touch;
+    fs::path recordFile; // set before SetUp: the run is recorded there
+    app::ReplayRecorder recorder;
 };
+
+// The same, recorded.
+class RecordedDevicesTest : public DevicesTest {
+protected:
+    RecordedDevicesTest() { recordFile = dir.path / "drive.rlr"; }
+};
+
+// A drive with a game controller in the window, recorded, replays headless to the same world, log and
+// saves: the controller's axes and its plugging in and out are in the journal.
+TEST_F(RecordedDevicesTest, ADriveWithAControllerReplaysHeadless) {
+    {
+        VirtualPad pad;
+        ASSERT_TRUE(pad.ok()) << SDL_GetError();
+        frames(2);
+        startEngine();
+        pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+        frames(120);
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 20000);
+        frames(60);
+        pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+        pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+        frames(60);
+    }
+    frames(10);
+    ASSERT_GT(bus().speed, -1.0f);
+    recorder.finish(*host);
+    window->detach();
+    host.reset();
+
+    std::ifstream in(recordFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("axis \"Vertical\" 1 \"controller\""), std::string::npos);
+    EXPECT_NE(text.str().find("note info \"Game controller connected: Test pad\""), std::string::npos);
+    std::ostringstream said;
+    app::ReplayOptions o;
+    o.contentDir = ROUTELINE_TEST_CONTENT;
+    o.out = &said;
+    EXPECT_EQ(app::runReplayFile(recordFile, o), 0) << said.str();
+    EXPECT_NE(said.str().find("SAME "), std::string::npos) << said.str();
+}
 
 TEST_F(DevicesTest, AVirtualControllerDrivesSteersRumblesAndGoes) {
     VirtualPad pad;

@@ -88,7 +88,7 @@ void DesktopGamepad::open(rl::World& world, int deviceIndex) {
     const char* name = SDL_GameControllerName(c);
     p.name = name ? name : "game controller";
     pads_.push_back(p);
-    rl::logDeviceNote(world, "Game controller connected: " + p.name);
+    rl::logFromFrontEnd(world, rl::LogLevel::Info, "Game controller connected: " + p.name);
 }
 
 void DesktopGamepad::close(rl::World& world, int instance) {
@@ -97,7 +97,7 @@ void DesktopGamepad::close(rl::World& world, int instance) {
     if (it == pads_.end()) {
         return;
     }
-    rl::logDeviceNote(world, "Game controller disconnected: " + it->name);
+    rl::logFromFrontEnd(world, rl::LogLevel::Info, "Game controller disconnected: " + it->name);
     SDL_GameControllerClose(it->handle);
     pads_.erase(it);
 }

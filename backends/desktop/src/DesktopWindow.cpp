@@ -238,10 +238,14 @@ void DesktopWindow::screenshotToFolder() {
         file = dir / (std::string(name) + "-" + std::to_string(i) + ".png");
     }
     std::string error;
-    if (saveScreenshot(file, error)) {
-        rl::logInfo("Screenshot saved to " + file.string());
+    const bool saved = saveScreenshot(file, error);
+    const std::string line =
+        saved ? "Screenshot saved to " + file.string() : "the screenshot was not saved: " + error;
+    const rl::LogLevel level = saved ? rl::LogLevel::Info : rl::LogLevel::Error;
+    if (world_) {
+        rl::logFromFrontEnd(*world_, level, line);
     } else {
-        rl::logError("the screenshot was not saved: " + error);
+        rl::logger().write(level, line);
     }
 }
 

@@ -274,8 +274,9 @@ const Renderer::GlMesh& Renderer::meshFor(const DrawItem& item) {
         data = makeNamedMesh(v.mesh);
         if (!data) {
             if (unknownMeshes_.insert(v.mesh).second) {
-                rl::logWarning("there is no generated mesh '" + v.mesh + "' (" + v.gameObject()->path() +
-                               "); a box is drawn instead");
+                rl::logFromFrontEnd(v.gameObject()->world(), rl::LogLevel::Warning,
+                                    "there is no generated mesh '" + v.mesh + "' (" + v.gameObject()->path() +
+                                        "); a box is drawn instead");
             }
             data = makeBox();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rl/Log.h"
 #include "rl/World.h"
 #include "rl/audio/Audio.h"
 #include "rl/device/Application.h"
@@ -66,9 +67,10 @@ void playerSetsBackground(World& world, bool background);
 // stick, A and B): told to the input's listener, then pushed for the next frame.
 void pushNavigation(World& world, ui::NavCommand command);
 
-// A line the front end logs about the player's devices (a game controller plugged in or pulled out):
-// told to the input's listener, so that a replay's log has it too, then logged.
-void logDeviceNote(World& world, const std::string& text);
+// A line the front end logs while the game runs (a game controller plugged in, a screenshot saved, a
+// mesh the renderer doesn't know): told to the input's listener, so that a headless replay's log has
+// it too, then logged.
+void logFromFrontEnd(World& world, LogLevel level, const std::string& text);
 
 // A by-name drag of a slider (the scenario runner's), told to the input's listener first. Drags that
 // come from the pointer or the focus keys are input already.

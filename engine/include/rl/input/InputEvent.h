@@ -24,7 +24,7 @@ struct InputEvent {
         Background,    // down: the application went to the background (false: it came back)
         Navigate,      // code: the rl::ui::NavCommand a controller asks of the menus' focus
         Screen,        // x, y: the screen's new width and height in pixels (a window resized)
-        Note,          // name: a line the front end logged about a device (a controller plugged in)
+        Note,          // code: the rl::LogLevel; name: a line the front end logged (a controller plugged in)
     };
     Kind kind = Kind::Key;
     int code = 0;
