@@ -1,12 +1,18 @@
 #include "StoreTestSupport.h"
 #include "backends/store/SqliteSettingsStore.h"
 
+#include <algorithm>
 #include <ctime>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <ostream>
 #include <random>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -220,6 +226,89 @@ TEST_F(StoreFiles, DamagedFileThatCannotBeMovedStaysAndTheSessionRunsInMemory) {
     EXPECT_EQ(store.GetFloat("sound"), 0.5f);
     EXPECT_TRUE(store.HasKey("cash"));
     EXPECT_FALSE(store.HasKey("levels"));
+}
+
+// --- A sound save the game can't write -------------------------------------------------------------
+
+// Makes a folder unwritable for this process, and back: by its mode for a user, by the immutable flag
+// for root (whom modes don't stop). False when neither holds here.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(fs::path folder) : folder_(std::move(folder)) {
+        if (::geteuid() != 0) {
+            held_ = ::chmod(folder_.c_str(), 0555) == 0;
+        } else {
+            held_ = setImmutable(true);
+        }
+        held_ = held_ && ::access(folder_.c_str(), W_OK) != 0;
+    }
+    ~UnwritableFolder() {
+        if (::geteuid() != 0) {
+            ::chmod(folder_.c_str(), 0755);
+        } else {
+            setImmutable(false);
+        }
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    bool held() const { return held_; }
+
+private:
+    bool setImmutable(bool on) {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) {
+            return false;
+        }
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+    fs::path folder_;
+    bool held_ = false;
+};
+
+TEST_F(StoreFiles, SoundSaveInAFolderThatCantBeWrittenIsReadAndTheSessionSaysSoOnce) {
+    const fs::path folder = dir_.path() / "saves";
+    const fs::path save = folder / "saves.db";
+    {
+        SqliteSettingsStore writer(save);
+        writer.SetInt("cash", 4200);
+        writer.SetString("time", "Snow");
+    }
+    auto before = filesIn(folder);
+    std::sort(before.begin(), before.end());
+    {
+        UnwritableFolder locked(folder);
+        if (!locked.held()) {
+            GTEST_SKIP() << "this file system can't make a folder unwritable";
+        }
+        SqliteSettingsStore store(save);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_FALSE(store.recoveredFromDamage());
+        EXPECT_EQ(store.GetInt("cash"), 4200) << "the player's progress is shown";
+        EXPECT_EQ(store.GetString("time"), "Snow");
+        store.SetInt("cash", 4300);
+        store.SetInt("levels", 3);
+        EXPECT_EQ(store.GetInt("cash"), 4300) << "the session goes on in memory";
+        EXPECT_EQ(store.GetInt("levels"), 3);
+        const auto errors = log_.errors();
+        ASSERT_THAT(errors, SizeIs(1)) << "said once, whatever the session writes";
+        EXPECT_THAT(errors[0], HasSubstr(save.string()));
+        EXPECT_THAT(errors[0], HasSubstr("cannot be written"));
+        EXPECT_THAT(errors[0], HasSubstr("saved progress is shown"));
+        EXPECT_THAT(errors[0], HasSubstr("will not be kept"));
+    }
+    auto now = filesIn(folder);
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, before) << "nothing was moved aside or added";
+    SqliteSettingsStore after(save);
+    EXPECT_EQ(after.GetInt("cash"), 4200) << "the file is as it was";
+    EXPECT_FALSE(after.HasKey("levels"));
 }
 
 // --- No usable file at all -------------------------------------------------------------------------

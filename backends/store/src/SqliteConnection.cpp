@@ -4,10 +4,13 @@
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sqlite3.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace backends::detail {
@@ -169,7 +172,94 @@ private:
     sqlite3_stmt* statement_;
 };
 
+// A file name as an SQLite URI: the characters a URI gives meaning to are escaped.
+std::string uriOf(const std::filesystem::path& file, const char* query) {
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#' || static_cast<unsigned char>(c) < 0x20) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + query;
+}
+
+// Why the game can't write the save where it is, or empty: a read-only folder (a database's journal and
+// log live next to it) or a read-only file.
+std::string whyNotWritable(const std::filesystem::path& file) {
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (::access(folder.c_str(), W_OK) != 0) {
+        return "the folder \"" + folder.string() + "\" cannot be written (" +
+               std::generic_category().message(errno) + ")";
+    }
+    if (::access(file.c_str(), W_OK) != 0) {
+        return "the file is read-only (" + std::generic_category().message(errno) + ")";
+    }
+    return {};
+}
+
 } // namespace
+
+SqliteConnection::OpenResult SqliteConnection::openForReading(const std::filesystem::path& file,
+                                                              std::chrono::milliseconds busyTimeout,
+                                                              const std::string& why) {
+    // Read only, then (when the write-ahead log's index can't be made beside it) as a file nothing
+    // else changes: what a clean exit left in the file is all there is to read.
+    std::string lastProblem;
+    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+        std::unique_ptr<SqliteConnection> connection(new SqliteConnection());
+        int code = sqlite3_open_v2(uriOf(file, query).c_str(), &connection->db_,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        sqlite3* db = connection->db_;
+        if (code != SQLITE_OK) {
+            lastProblem = problemWith({code, describe(db, code)});
+            continue;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+        std::vector<std::string> rows;
+        if (const Failure failure = run(db, "PRAGMA quick_check", &rows); !failure.ok()) {
+            lastProblem = problemWith(failure);
+            if (isDamage(failure.code)) {
+                return {OpenStatus::Damaged, lastProblem, nullptr};
+            }
+            if (statusOf(failure.code) == OpenStatus::Busy) {
+                return {OpenStatus::Busy, lastProblem, nullptr};
+            }
+            continue;
+        }
+        if (rows.empty() || rows.front() != "ok") {
+            return {OpenStatus::Damaged,
+                    "it fails its consistency check (" +
+                        (rows.empty() ? std::string("no answer") : rows.front()) + ")",
+                    nullptr};
+        }
+        code = sqlite3_prepare_v3(db, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &connection->select_, nullptr);
+        if (code != SQLITE_OK) {
+            rows.clear();
+            // An empty database has nothing to show; anything else is not a save of this game.
+            if (const Failure failure = run(db, "SELECT count(*) FROM sqlite_schema", &rows);
+                failure.ok() && !rows.empty() && rows.front() == "0") {
+                return {OpenStatus::Failed, why + "; the save file is empty", nullptr};
+            }
+            return {OpenStatus::Damaged, "it is not a save file of this game (" + describe(db, code) + ")",
+                    nullptr};
+        }
+        // Writes are refused by the store before they reach this connection.
+        code =
+            sqlite3_prepare_v3(db, kReplace, -1, SQLITE_PREPARE_PERSISTENT, &connection->replace_, nullptr);
+        if (code != SQLITE_OK) {
+            connection->replace_ = nullptr;
+        }
+        return {OpenStatus::ReadOnly, why, std::move(connection)};
+    }
+    return {OpenStatus::Failed, why + "; and it cannot be read there (" + lastProblem + ")", nullptr};
+}
 
 SqliteConnection::OpenResult SqliteConnection::open(const std::filesystem::path& file,
                                                     std::chrono::milliseconds busyTimeout) {
@@ -181,6 +271,12 @@ SqliteConnection::OpenResult SqliteConnection::open(const std::filesystem::path&
     }
     if (existed && !std::filesystem::is_regular_file(fileStatus)) {
         return {OpenStatus::Damaged, "it is not a regular file", nullptr};
+    }
+    // A save the game may read but not write is read as it is: nothing in or beside it can change.
+    if (existed) {
+        if (const std::string why = whyNotWritable(file); !why.empty()) {
+            return openForReading(file, busyTimeout, why);
+        }
     }
 
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection());
@@ -313,6 +409,9 @@ SqliteConnection::ReadResult SqliteConnection::read(std::string_view key) {
 }
 
 std::string SqliteConnection::write(std::string_view key, const StoredValue& value) {
+    if (replace_ == nullptr) {
+        return "the save file is open for reading only";
+    }
     const StatementUse use(replace_);
     int code = bindText(replace_, 1, key);
     if (code == SQLITE_OK) {

@@ -60,6 +60,10 @@ public:
 
 private:
     SqliteConnection() = default;
+    // A sound save in a place the game can't write (a read-only folder or file): opened for reading
+    // only, without touching the folder.
+    static OpenResult openForReading(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
+                                     const std::string& why);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
