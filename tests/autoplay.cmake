@@ -15,6 +15,13 @@ add_test(NAME autoplay_free_level_1_breaking_rules_fails
 add_test(NAME autoplay_bad_level_exits_2
          COMMAND sh -c "\"$0\" autoplay --track career --level 21 --content \"$1\"; test $? -eq 2"
                  $<TARGET_FILE:routeline> ${AUTOPLAY_CONTENT})
+# A completed level runs on to its payout, 3 s after the panel, and the run ends with the keys it saved.
+foreach(track career free)
+  add_test(NAME autoplay_${track}_level_1_runs_to_the_payout
+           COMMAND sh -c "out=$(\"$0\" autoplay --track $2 --level 1 --content \"$1\"); code=$?; printf '%s\\n' \"$out\"; test $code -eq 0 && printf '%s\\n' \"$out\" | grep -q 'payout: cash +2000' && printf '%s\\n' \"$out\" | tail -1 | grep -q '^saved: cash=2000 levels=[0-9]* levels_career=[0-9]* levels2=[0-9]* levels_free=[0-9]*$'"
+                   $<TARGET_FILE:routeline> ${AUTOPLAY_CONTENT} ${track})
+  set_tests_properties(autoplay_${track}_level_1_runs_to_the_payout PROPERTIES LABELS autoplay)
+endforeach()
 # The same level and seed give the same timeline, byte for byte.
 add_test(NAME autoplay_repeats_byte_for_byte
          COMMAND sh -c "a=$(\"$0\" autoplay --track career --level 1 --seed 7 --content \"$1\") && b=$(\"$0\" autoplay --track career --level 1 --seed 7 --content \"$1\") && test \"$a\" = \"$b\""

@@ -23,6 +23,7 @@
 #include "rl/ui/Button.h"
 #include "rl/ui/Pointer.h"
 #include "rl/ui/Text.h"
+#include "state/SavedKeys.h"
 
 #include <cmath>
 #include <cstdio>
@@ -36,6 +37,9 @@ namespace {
 constexpr int kLevelsPerTrack = 20;
 // Real time after the result: the completion pays 3 s later, after the interstitial that may cover it.
 constexpr double kSettleSeconds = 10.0;
+// The longest a completed run waits for its payout (real time): the 3 s of the level, and an
+// interstitial shown over it, which holds the game in the background while it is up.
+constexpr double kPayoutLimitSeconds = 30.0;
 
 std::string stamp(const rl::World& w) {
     char buf[48];
@@ -325,10 +329,31 @@ int runAutoplay(const AutoplayOptions& options) {
             outcome.c_str(), world.time().time, distance, stops, boarded, waiting, alighted, kept, broken);
         out << buf;
     }
+    if (result == 0) {
+        // The completion pays 3 s of real time after the panel, as the player sees the cash go up;
+        // the run goes on to the payout so that what the level earned is seen.
+        const int cashBefore = host.store().GetInt(game::keys::cash);
+        const double start = world.time().unscaledTime;
+        while (host.store().GetInt(game::keys::cash) == cashBefore &&
+               world.time().unscaledTime - start < kPayoutLimitSeconds) {
+            world.frame();
+        }
+        const int earned = host.store().GetInt(game::keys::cash) - cashBefore;
+        out << stamp(world)
+            << (earned != 0 ? "payout: cash " + std::string(earned > 0 ? "+" : "") + std::to_string(earned)
+                            : std::string("no payout"))
+            << "\n";
+    }
     if (recorder.recording()) {
         // A recording goes on until the level has paid out and saved the progress.
         world.runSeconds(kSettleSeconds);
     }
+    out << "saved:";
+    for (const char* key : {game::keys::cash, game::keys::levels, game::keys::levels_career,
+                            game::keys::levels2, game::keys::levels_free}) {
+        out << " " << key << "=" << host.store().GetInt(key);
+    }
+    out << "\n";
     return result;
 }
 
