@@ -3,7 +3,10 @@
 #include "autoplay/PlayCheck.h"
 #include "backends/store/DataDir.h"
 #include "check/DrivingSceneCheck.h"
+#include "check/RemoteConfigCheck.h"
+#include "host/AdsSandboxFile.h"
 #include "host/GameHost.h"
+#include "host/TempFolder.h"
 #include "monkey/Monkey.h"
 #include "replay/ReplayPlayer.h"
 #include "replay/ReplayRecorder.h"
@@ -20,20 +23,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sched.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-// A folder of its own for a scenario run, so that a run never touches the player's saves.
-std::filesystem::path freshDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "routeline-sim-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) {
-        return made;
-    }
-    return std::filesystem::temp_directory_path() / "routeline-sim";
-}
 
 struct PlayOptions {
     std::string probeUrl; // where reachability probes go; empty: as the sandbox settings say
@@ -44,7 +39,8 @@ struct PlayOptions {
 
 int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& content,
          const std::string& remoteConfig, const std::filesystem::path& adsSandbox,
-         const std::filesystem::path& recordTo, const char* argv0, const PlayOptions& po) {
+         const std::filesystem::path& recordTo, std::uint64_t seed, const char* argv0,
+         const PlayOptions& po) {
 #ifdef ROUTELINE_WITH_WINDOW
     int width = 1280;
     int height = 720;
@@ -75,6 +71,7 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
     ho.contentDir = app::findContentDir(content, argv0);
     ho.remoteConfig = remoteConfig;
     ho.adsSandbox = adsSandbox;
+    ho.seed = seed;
     // The player's run goes by the real clock: real frame times, and the real time of the
     // configuration fetch in its log.
     ho.realClock = true;
@@ -136,39 +133,48 @@ int main(int argc, char** argv) {
     CLI::App cli{"Routeline: drive a city bus through short levels."};
     cli.set_version_flag("--version", std::string("routeline ") + ROUTELINE_VERSION);
     cli.require_subcommand(0, 1);
+    // The game's flags, given before or after the subcommand: each applies to every subcommand that runs
+    // the game, and a subcommand that has no use for one refuses it.
+    cli.fallthrough();
     std::string dataDir;
     std::string content;
-    cli.add_option("--data-dir", dataDir, "Where saves live (default: $XDG_DATA_HOME/routeline)");
-    cli.add_option("--content", content, "The content folder (scenes, levels, prefabs)");
+    auto* dataDirFlag = cli.add_option(
+        "--data-dir", dataDir,
+        "Where saves live (default: $XDG_DATA_HOME/routeline; sim and autoplay: a fresh temporary folder)");
+    auto* contentFlag = cli.add_option("--content", content, "The content folder (scenes, levels, prefabs)");
     std::string remoteConfig;
-    cli.add_option("--remote-config", remoteConfig,
-                   "Where the remote ad configuration comes from: an http(s) address or a file (default: the "
-                   "shipped file)");
+    auto* remoteConfigFlag = cli.add_option(
+        "--remote-config", remoteConfig,
+        "Where the remote ad configuration comes from: an http(s) address or a file (default: the "
+        "shipped file)");
     std::string adsSandbox;
-    const char* adsSandboxHelp =
-        "How the sandbox ads network and consent flow answer: a JSON settings file (default: "
-        "config/ads_sandbox.json of the content folder)";
-    cli.add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
+    auto* adsSandboxFlag =
+        cli.add_option("--ads-sandbox", adsSandbox,
+                       "How the sandbox ads network and consent flow answer: a JSON settings file (default: "
+                       "config/ads_sandbox.json of the content folder)");
+    std::uint64_t seed = 1;
+    auto* seedFlag = cli.add_option("--seed", seed, "Seed of the game's random source (default 1)");
     std::string probeUrl;
-    const char* probeUrlHelp = "Where reachability probes go: an http(s) address answering GET (default: the "
-                               "sandbox settings file's, else the sandbox network)";
-    cli.add_option("--probe-url", probeUrl, probeUrlHelp);
+    auto* probeUrlFlag = cli.add_option(
+        "--probe-url", probeUrl,
+        "Where reachability probes go: an http(s) address answering GET (default: the sandbox settings "
+        "file's, else the sandbox network)");
     std::string recordTo;
-    const char* recordHelp = "Journal the run, frame by frame, to this file for `routeline replay`";
-    cli.add_option("--record", recordTo, recordHelp);
+    auto* recordFlag = cli.add_option("--record", recordTo,
+                                      "Journal the run, frame by frame, to this file for `routeline replay`");
+
+    // The desktop run's own: they have no use with a subcommand.
     PlayOptions playOptions;
-    cli.add_flag("--headless", playOptions.headless, "Run the first scene for ten seconds without a window");
-    cli.add_option("--window", playOptions.windowSize, "The window's size, WxH (default 1280x720)");
-    cli.add_flag("--fullscreen", playOptions.fullscreen, "Start in full screen (F11 switches)");
+    auto* headlessFlag = cli.add_flag("--headless", playOptions.headless,
+                                      "Run the first scene for ten seconds without a window");
+    auto* windowFlag =
+        cli.add_option("--window", playOptions.windowSize, "The window's size, WxH (default 1280x720)");
+    auto* fullscreenFlag =
+        cli.add_flag("--fullscreen", playOptions.fullscreen, "Start in full screen (F11 switches)");
 
     auto* sim = cli.add_subcommand("sim", "Play a scenario script headless and check its expectations");
     std::string scenario;
     sim->add_option("file", scenario, "The scenario script")->required();
-    sim->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
-    sim->add_option("--content", content, "The content folder");
-    sim->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
-    sim->add_option("--probe-url", probeUrl, probeUrlHelp);
-    sim->add_option("--record", recordTo, recordHelp);
     bool simWindow = false;
     sim->add_flag(
         "--window", simWindow,
@@ -180,7 +186,6 @@ int main(int argc, char** argv) {
     std::string track;
     int levelNumber = 0;
     bool breakRules = false;
-    std::uint64_t seed = 1;
     autoplay->add_option("--track", track, "career, free (the free-mode track) or drive (free drive)")
         ->required()
         ->check(CLI::IsMember({"career", "free", "drive"}));
@@ -193,11 +198,6 @@ int main(int argc, char** argv) {
     autoplay->add_flag("--summary", summary, "End with a line of the run's figures");
     autoplay->add_flag("--break-rules", breakRules,
                        "Run the red light, roll through the stop sign, speed, crash");
-    autoplay->add_option("--seed", seed, "Seed of the game's random source");
-    autoplay->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
-    autoplay->add_option("--content", content, "The content folder");
-    autoplay->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
-    autoplay->add_option("--record", recordTo, recordHelp);
     bool fromStart = false;
     autoplay->add_flag("--from-start", fromStart,
                        "Start from the first scene and reach the level through the menus, by taps");
@@ -206,7 +206,6 @@ int main(int argc, char** argv) {
         "replay", "Play a recorded run headless and check that it comes to the same log and saves");
     std::string replayFile;
     replay->add_option("file", replayFile, "The recording")->required();
-    replay->add_option("--content", content, "The content folder (default: the one it was recorded with)");
 
     auto* monkey = cli.add_subcommand(
         "monkey", "Play headless at random (taps, keys, background, network, ad fill) and check invariants");
@@ -221,14 +220,13 @@ int main(int argc, char** argv) {
     monkey->add_flag("--verbose", monkeyVerbose, "Print the game's log and each event as they go");
     monkey->add_option("--replay-out", monkeyReplay,
                        "Where the scenario that replays a broken run goes (default: the temporary folder)");
-    monkey->add_option("--data-dir", dataDir, "Save folder of the run (default: a fresh temporary folder)");
-    monkey->add_option("--content", content, "The content folder");
-    monkey->add_option("--ads-sandbox", adsSandbox, adsSandboxHelp);
 
-    auto* check =
-        cli.add_subcommand("check-content", "Load every scene, level and prefab and report data errors");
+    auto* check = cli.add_subcommand(
+        "check-content",
+        "Load every scene, level and prefab, the remote configuration and the ads sandbox file, and report "
+        "data errors");
     std::string checkDir;
-    check->add_option("dir", checkDir, "The content folder (default: the game's)");
+    check->add_option("dir", checkDir, "The content folder (default: --content, else the game's)");
     bool playAll = false;
     check->add_flag(
         "--play", playAll,
@@ -247,36 +245,67 @@ int main(int argc, char** argv) {
         return e.get_exit_code() == 0 ? code : 2;
     }
 
+    // A flag given with an empty value names nothing: it is refused, never taken for the default.
+    for (const auto* flag :
+         {dataDirFlag, contentFlag, remoteConfigFlag, adsSandboxFlag, recordFlag, probeUrlFlag}) {
+        if (flag->count() > 0 && flag->as<std::string>().empty()) {
+            std::cerr << "routeline: " << flag->get_name()
+                      << " was given an empty name; leave the flag out for the default\n";
+            return 2;
+        }
+    }
+    const bool seedGiven = seedFlag->count() > 0;
+    const bool subcommand =
+        sim->parsed() || autoplay->parsed() || replay->parsed() || monkey->parsed() || check->parsed();
+    if (subcommand) {
+        for (const auto* flag : {headlessFlag, windowFlag, fullscreenFlag}) {
+            if (flag->count() > 0) {
+                std::cerr << "routeline: " << flag->get_name()
+                          << " is for playing the game, not for a subcommand\n";
+                return 2;
+            }
+        }
+    }
+
     if (sim->parsed()) {
+        std::optional<app::TempFolder> temporary;
         app::RunnerOptions ro;
-        const bool temporary = dataDir.empty();
-        ro.dataDir = temporary ? freshDataDir() : std::filesystem::path(dataDir);
+        if (dataDir.empty()) {
+            temporary.emplace();
+            ro.dataDir = temporary->path();
+        } else {
+            ro.dataDir = dataDir;
+        }
         ro.contentDir = app::findContentDir(content, argv[0]);
+        ro.contentGiven = contentFlag->count() > 0;
         ro.adsSandbox = adsSandbox;
+        ro.remoteConfig = remoteConfig;
+        if (seedGiven) {
+            ro.seed = seed;
+        }
         ro.recordTo = recordTo;
         ro.probeUrl = probeUrl;
-        int code = 2;
         if (simWindow) {
 #ifdef ROUTELINE_WITH_WINDOW
-            code = app::simInWindow(scenario, ro);
+            return app::simInWindow(scenario, ro);
 #else
             std::cerr
                 << "routeline: this build has no window (it was configured with ROUTELINE_DESKTOP=OFF); "
                    "play the scenario without --window\n";
+            return 2;
 #endif
-        } else {
-            code = app::runScenarioFile(scenario, ro);
         }
-        if (temporary) {
-            std::error_code ec;
-            std::filesystem::remove_all(ro.dataDir, ec);
-        }
-        return code;
+        return app::runScenarioFile(scenario, ro);
     }
     if (autoplay->parsed()) {
+        std::optional<app::TempFolder> temporary;
         app::AutoplayOptions ao;
-        const bool temporary = dataDir.empty();
-        ao.dataDir = temporary ? freshDataDir() : std::filesystem::path(dataDir);
+        if (dataDir.empty()) {
+            temporary.emplace();
+            ao.dataDir = temporary->path();
+        } else {
+            ao.dataDir = dataDir;
+        }
         ao.contentDir = app::findContentDir(content, argv[0]);
         ao.career = track == "career";
         ao.freeDrive = track == "drive";
@@ -285,25 +314,30 @@ int main(int argc, char** argv) {
         ao.breakRules = breakRules;
         ao.seed = seed;
         ao.adsSandbox = adsSandbox;
+        ao.remoteConfig = remoteConfig;
+        ao.probeUrl = probeUrl;
         ao.recordTo = recordTo;
         ao.fromStart = fromStart;
-        const int code = app::runAutoplay(ao);
-        if (temporary) {
-            std::error_code ec;
-            std::filesystem::remove_all(ao.dataDir, ec);
-        }
-        return code;
-    }
-    if (replay->parsed()) {
-        app::ReplayOptions po;
-        po.contentDir = content;
-        po.argv0 = argv[0];
-        return app::runReplayFile(replayFile, po);
+        return app::runAutoplay(ao);
     }
     if (monkey->parsed()) {
+        // The monkey plays with its own seed and writes no recording; it fetches the content's own
+        // configuration.
+        for (const auto* flag : {seedFlag, recordFlag, remoteConfigFlag, probeUrlFlag}) {
+            if (flag->count() > 0) {
+                std::cerr << "routeline monkey: " << flag->get_name() << " is not used here"
+                          << (flag == seedFlag ? " (the monkey's --seed goes after 'monkey')" : "") << "\n";
+                return 2;
+            }
+        }
+        std::optional<app::TempFolder> temporary;
         app::MonkeyOptions mo;
-        const bool temporary = dataDir.empty();
-        mo.dataDir = temporary ? freshDataDir() : std::filesystem::path(dataDir);
+        if (dataDir.empty()) {
+            temporary.emplace();
+            mo.dataDir = temporary->path();
+        } else {
+            mo.dataDir = dataDir;
+        }
         mo.contentDir = app::findContentDir(content, argv[0]);
         mo.adsSandbox = adsSandbox;
         mo.seed = monkeySeed;
@@ -311,14 +345,43 @@ int main(int argc, char** argv) {
         mo.scene = monkeyScene;
         mo.replayOut = monkeyReplay;
         mo.verbose = monkeyVerbose;
-        const int code = app::runMonkey(mo);
-        if (temporary) {
-            std::error_code ec;
-            std::filesystem::remove_all(mo.dataDir, ec);
+        return app::runMonkey(mo);
+    }
+    if (replay->parsed()) {
+        // A recording brings its own saves, configuration, sandbox and seed: only the content folder
+        // may be put elsewhere.
+        for (const auto* flag :
+             {dataDirFlag, remoteConfigFlag, adsSandboxFlag, seedFlag, recordFlag, probeUrlFlag}) {
+            if (flag->count() > 0) {
+                std::cerr << "routeline replay: " << flag->get_name()
+                          << " is not used here: a recording plays with what it was recorded with\n";
+                return 2;
+            }
         }
-        return code;
+        app::ReplayOptions po;
+        po.contentDir = content;
+        po.argv0 = argv[0];
+        return app::runReplayFile(replayFile, po);
     }
     if (check->parsed()) {
+        // It runs no game: saves and a seed have nothing to act on.
+        for (const auto* flag : {dataDirFlag, seedFlag, recordFlag, probeUrlFlag}) {
+            if (flag->count() > 0) {
+                std::cerr << "routeline check-content: " << flag->get_name()
+                          << " is not used here: check-content runs no game\n";
+                return 2;
+            }
+        }
+        if (!checkDir.empty() && !content.empty() && checkDir != content) {
+            std::cerr << "routeline check-content: two content folders given, " << checkDir
+                      << " and --content " << content << "\n";
+            return 2;
+        }
+        if (remoteConfig.starts_with("http://") || remoteConfig.starts_with("https://")) {
+            std::cerr << "routeline check-content: --remote-config names an address; check-content checks a "
+                         "file\n";
+            return 2;
+        }
         app::registerClasses();
         const std::filesystem::path dir = app::findContentDir(checkDir.empty() ? content : checkDir, argv[0]);
         // With the game's own assets made, a scene that names a sound or material that doesn't
@@ -326,16 +389,24 @@ int main(int argc, char** argv) {
         rl::Resources resources;
         app::makeGameAssets(resources);
         auto errors = rl::loadMaterialLibrary(resources, dir / "materials.json");
-        for (auto& e : rl::checkContent(dir, &resources)) {
-            errors.push_back(std::move(e));
-        }
+        auto keep = [&errors](std::vector<std::string> more) {
+            for (auto& e : more) {
+                if (std::find(errors.begin(), errors.end(), e) == errors.end()) {
+                    errors.push_back(std::move(e));
+                }
+            }
+        };
+        keep(rl::checkContent(dir, &resources));
         // What only the driving scene put together shows: a skip button that can't be pressed, a bus
         // placed inside a wall.
-        for (auto& e : app::checkDrivingScene(dir)) {
-            if (std::find(errors.begin(), errors.end(), e) == errors.end()) {
-                errors.push_back(std::move(e));
-            }
-        }
+        keep(app::checkDrivingScene(dir));
+        // The configuration files the game reads at start: the content's own, or the ones named.
+        keep(app::checkRemoteConfig(remoteConfig.empty() ? dir / "config" / "remote_config.json"
+                                                         : std::filesystem::path(remoteConfig),
+                                    !remoteConfig.empty()));
+        keep(app::checkAdsSandboxFile(adsSandbox.empty() ? dir / "config" / "ads_sandbox.json"
+                                                         : std::filesystem::path(adsSandbox),
+                                      !adsSandbox.empty()));
         // The levels as the game plays them: only once the files themselves are sound.
         if (errors.empty()) {
             for (auto& e : app::checkLevels(dir)) {
@@ -365,5 +436,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     playOptions.probeUrl = probeUrl;
-    return play(dataDir, content, remoteConfig, adsSandbox, recordTo, argv[0], playOptions);
+    return play(dataDir, content, remoteConfig, adsSandbox, recordTo, seed, argv[0], playOptions);
 }

@@ -138,6 +138,8 @@ int runAutoplay(const AutoplayOptions& options) {
     ho.contentDir = options.contentDir;
     ho.seed = options.seed;
     ho.adsSandbox = options.adsSandbox;
+    ho.remoteConfig = options.remoteConfig;
+    ho.probeUrl = options.probeUrl;
     GameHost host(ho);
     game::VehicleSettings::instance().reset();
 

@@ -21,6 +21,8 @@ struct AutoplayOptions {
     double timeLimitSeconds = 900;    // of game time
     double freeDriveSeconds = 60;     // how long free drive is driven
     bool summary = false;             // end with one "summary:" line of figures
+    std::string remoteConfig;         // the remote configuration's source; empty: the content's own
+    std::string probeUrl;             // where reachability probes go; empty: as the settings say
     std::ostream* out = nullptr;      // the timeline
     // Where to journal the drive for `routeline replay`; empty: no recording. A recorded drive is
     // started with taps on the skip, start and engine buttons, and the autopilot drives through the

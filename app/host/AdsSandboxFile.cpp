@@ -401,4 +401,18 @@ void applyNetworkSettings(const NetworkSettings& settings, const std::string& pr
     http.setTimeout(std::chrono::milliseconds(static_cast<long long>(settings.probeTimeout * 1000.0)));
 }
 
+std::vector<std::string> checkAdsSandboxFile(const std::filesystem::path& file, bool required) {
+    auto capture = std::make_shared<rl::CaptureSink>();
+    rl::logger().addSink(capture);
+    loadAdsSandboxFile(file, required);
+    rl::logger().removeSink(capture);
+    std::vector<std::string> problems;
+    for (const auto& entry : capture->entries()) {
+        if (entry.level >= rl::LogLevel::Warning) {
+            problems.push_back(entry.text);
+        }
+    }
+    return problems;
+}
+
 } // namespace app

@@ -58,6 +58,10 @@ AdsSandboxSettings parseAdsSandbox(std::string_view text, const std::string& fil
 // when it was asked for (required); the shipped default file may be left out.
 AdsSandboxSettings loadAdsSandboxFile(const std::filesystem::path& file, bool required);
 
+// Checks a sandbox settings file as the game reads it: each problem as the game would log it; empty
+// when the file is good (or missing and not `required`).
+std::vector<std::string> checkAdsSandboxFile(const std::filesystem::path& file, bool required);
+
 void applyAdsSandbox(const AdsSandboxSettings& settings, backends::SandboxAdNetwork& network,
                      backends::SandboxConsent& consent);
 

@@ -90,6 +90,27 @@ int ScenarioRunner::run(const ScenarioScript& script) {
     ho.adsSandbox = options_.adsSandbox;
     ho.remoteConfig = options_.remoteConfig;
     ho.probeUrl = options_.probeUrl;
+    if (options_.seed) {
+        ho.seed = *options_.seed;
+    }
+    // A script's own settings win over the command line's; a flag they overrule is not silently
+    // dropped.
+    auto overrules = [&](const char* verb, bool flagGiven, const char* flag) {
+        if (!flagGiven) {
+            return;
+        }
+        for (const ScenarioStep& s : script.steps) {
+            if (s.verb == verb) {
+                std::cerr << script.file << ":" << s.line << ": note: the script's '" << verb
+                          << "' is used, not " << flag << "\n";
+                return;
+            }
+        }
+    };
+    overrules("content", options_.contentGiven, "--content");
+    overrules("remote-config", !options_.remoteConfig.empty(), "--remote-config");
+    overrules("ads-file", !options_.adsSandbox.empty(), "--ads-sandbox");
+    overrules("seed", options_.seed.has_value(), "--seed");
     // The script's own content folder, relative to it.
     for (const ScenarioStep& s : script.steps) {
         if (s.verb == "content") {

@@ -2,9 +2,11 @@
 
 #include "scenario/ScenarioScript.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -17,13 +19,17 @@ struct RunnerOptions {
     std::filesystem::path contentDir; // scenes and levels
     std::ostream* out = nullptr;      // the log as it goes, and the verdict
     std::filesystem::path adsSandbox; // the sandbox ads settings file; empty: the content's own
-    std::string remoteConfig;         // the remote configuration's source (a script's line wins)
     // Where to journal the run for `routeline replay` (docs/replay.md); empty: no recording. A recorded
     // script may set saves, the play selection, the seed, the memory and files before its start, and
     // after it only do what a player does (keys, axes, taps, sliders, the background, waits) and expect.
     std::filesystem::path recordTo;
     ScenarioWindow* window = nullptr; // draws the run and answers the window steps; null headless
     std::string probeUrl;             // where reachability probes go; empty: as the settings say
+    // From the command line; a script's own line (remote-config, content, seed, ads-file) wins, and
+    // the run says so.
+    std::string remoteConfig;  // the remote configuration's source
+    bool contentGiven = false; // contentDir was named on the command line
+    std::optional<std::uint64_t> seed;
 };
 
 // Plays a scenario headless against the real game. Exit codes: 0 every expectation held, 1 one failed

@@ -49,6 +49,8 @@ struct Monetization {
 
 struct Root {
     Monetization monetization;
+    // Not part of the document: how messages name it (its key and where it came from).
+    std::string origin;
 };
 
 } // namespace game

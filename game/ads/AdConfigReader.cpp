@@ -13,7 +13,7 @@ using nlohmann::json;
 // Walks the document alongside the records, logging each field whose value has the wrong type.
 class Reader {
 public:
-    explicit Reader(std::string_view source) : source_(source) {}
+    explicit Reader(std::string label) : label_(std::move(label)) {}
 
     void read(const json& object, Root& r) { record(object, "", "monetization", r.monetization); }
 
@@ -27,8 +27,8 @@ private:
             return nullptr;
         }
         if (it->type() != kind) {
-            rl::logError("Remote ad configuration \"" + std::string(source_) + "\": " + path + key +
-                         " is a " + it->type_name() + ", expected " + kindName + "; keeping its default");
+            rl::logError(label_ + ": " + path + key + " is a " + it->type_name() + ", expected " + kindName +
+                         "; keeping its default");
             return nullptr;
         }
         return &*it;
@@ -102,24 +102,33 @@ private:
         });
     }
 
-    std::string_view source_;
+    std::string label_;
 };
 
 } // namespace
 
-std::optional<Root> readAdConfig(std::string_view text, std::string_view source) {
+std::string adConfigLabel(std::string_view key, std::string_view origin) {
+    std::string label = "Remote ad configuration \"" + std::string(key) + "\"";
+    if (!origin.empty()) {
+        label += " from \"" + std::string(origin) + "\"";
+    }
+    return label;
+}
+
+std::optional<Root> readAdConfig(std::string_view text, std::string_view source, std::string_view origin) {
+    const std::string label = adConfigLabel(source, origin);
     const json document = json::parse(text, nullptr, false);
     if (document.is_discarded()) {
-        rl::logError("Remote ad configuration \"" + std::string(source) + "\" is not valid JSON; not used");
+        rl::logError(label + " is not valid JSON; not used");
         return std::nullopt;
     }
     if (!document.is_object()) {
-        rl::logError("Remote ad configuration \"" + std::string(source) + "\" is a JSON " +
-                     document.type_name() + ", not an object; not used");
+        rl::logError(label + " is a JSON " + document.type_name() + ", not an object; not used");
         return std::nullopt;
     }
     Root root;
-    Reader(source).read(document, root);
+    root.origin = label;
+    Reader(label).read(document, root);
     return root;
 }
 

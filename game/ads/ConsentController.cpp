@@ -179,6 +179,12 @@ void ConsentController::RestartLoad() {
                        "\" is not a number; the loading bar goes on as it is");
         return;
     }
+    // A loading time below zero would end the bar before it began: the configuration is at fault.
+    if (*seconds < 0) {
+        rl::logWarning(manager->configData->origin + ": monetization.splash_loading_timer \"" + text +
+                       "\" is negative; the loading bar goes on as it is");
+        return;
+    }
     bar->RestartLoading(*seconds);
 }
 

@@ -65,12 +65,13 @@ void RemoteConfig::activated() {
     }
     rl::logInfo("Remote data loaded and ready for use. Last fetch time " + service->info().fetchTime + ".");
     _configData = service->GetValue(kConfigKey);
+    const std::string origin = service->info().source;
     if (_configData.empty()) {
-        rl::logError(std::string("Remote ad configuration \"") + kConfigKey +
-                     "\" is missing or empty; ads stay off until a later fetch brings it");
+        rl::logError(adConfigLabel(kConfigKey, origin) +
+                     " is missing or empty; ads stay off until a later fetch brings it");
         return;
     }
-    std::optional<Root> root = readAdConfig(_configData, kConfigKey);
+    std::optional<Root> root = readAdConfig(_configData, kConfigKey, origin);
     if (!root) {
         return; // logged by the reader; the next start-up fetches again
     }

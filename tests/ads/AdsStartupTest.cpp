@@ -233,5 +233,22 @@ INSTANTIATE_TEST_SUITE_P(Texts, LoadingRestart,
                                            LoadingTimerCase{"soon", nullptr}, LoadingTimerCase{"5s", nullptr},
                                            LoadingTimerCase{"", nullptr}));
 
+// A negative loading time would end the bar before it began: it is the configuration's fault, told with
+// where the configuration came from, and the bar goes on.
+TEST_F(AdsManagerTest, ANegativeLoadingTimeIsAConfigurationErrorAndTheBarGoesOn) {
+    rl::GameObject* panel = world.createObject("LoadingPanel");
+    panel->SetActive(false);
+    consentController->instance = panel->AddComponent<game::Helper>();
+    auto config = allOn();
+    config->monetization.splash_loading_timer = "-4";
+    config->origin = "Remote ad configuration \"Ads_Handler_V_28\" from \"config/remote_config.json\"";
+    manager->configData = config;
+    consentController->RestartLoad();
+    EXPECT_EQ(countLogged("Loading Restarted-4"), 0u);
+    EXPECT_TRUE(log->contains(
+        "Remote ad configuration \"Ads_Handler_V_28\" from \"config/remote_config.json\": "
+        "monetization.splash_loading_timer \"-4\" is negative; the loading bar goes on as it is"));
+}
+
 } // namespace
 } // namespace adstest

@@ -113,17 +113,24 @@ TEST_F(RemoteConfigFetch, WhatCannotBeUsedIsNotHandedOver) {
         {"document not an object", 200, answerWith("[]"), false,
          "Remote ad configuration \"Ads_Handler_V_28\" is a JSON array, not an object; not used"},
     };
+    // The document's errors name the key and where it came from.
+    const std::string label = "Remote ad configuration \"Ads_Handler_V_28\"";
+    const std::string from_source = label + " from \"" + server.url() + "\"";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::string error = c.error;
+        if (error.starts_with(label)) {
+            error.replace(0, label.size(), from_source);
+        }
         const std::size_t from = log->size();
         server.answer(c.status, c.body, c.slow);
         remote->StartFetching();
         adstest::settle(world, nullptr);
-        for (int i = 0; i < 400 && !log->contains(c.error, from); ++i) {
+        for (int i = 0; i < 400 && !log->contains(error, from); ++i) {
             world.frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_TRUE(log->contains(c.error, from));
+        EXPECT_TRUE(log->contains(error, from)) << error;
         expectNothingHandedOver();
     }
     // The restart path: the next fetch that brings the document hands it over.
@@ -179,7 +186,7 @@ public:
         ADD_FAILURE() << "activated after an unsuccessful fetch";
         return nullptr;
     }
-    game::FetchInfo info() const override { return {status_, ""}; }
+    game::FetchInfo info() const override { return {status_, "", ""}; }
     std::string GetValue(std::string_view) const override { return {}; }
     bool HasValue(std::string_view) const override { return false; }
 

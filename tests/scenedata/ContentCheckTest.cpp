@@ -47,6 +47,27 @@ TEST(ContentCheck, FindsEveryErrorOfTheFolderOnce) {
     EXPECT_EQ(rl::checkContent(content.dir()), expected);
 }
 
+// A folder where a scene file should be, and an animation of negative length, are data errors with
+// their file and place.
+TEST(ContentCheck, ASceneFileThatIsAFolderAndANegativeLengthAreErrors) {
+    rl::registerEngineClasses();
+    ContentFolder content;
+    content.write({
+        {"scenes/index.json", R"({"scenes": [
+            {"name": "Splash", "buildIndex": 0, "file": "scenes/splash.json"},
+            {"name": "MainMenu", "buildIndex": 1, "file": "scenes/MainMenu.json"}]})"},
+        {"scenes/splash.json", R"({"objects": [
+            {"name": "Intro", "components": [{"class": "ActivationAnimation", "fields": {"length": -2}}]},
+            {"name": "Fade", "components": [{"class": "ActivationAnimation", "fields": {"length": 0}}]}]})"},
+    });
+    std::filesystem::create_directories(content.dir() / "scenes" / "MainMenu.json");
+    const std::vector<std::string> expected = {
+        "scenes/index.json: scenes[1]: scene file 'scenes/MainMenu.json' is a folder, not a file",
+        "scenes/splash.json: /Intro: ActivationAnimation.length: -2 is below the least value of 0",
+    };
+    EXPECT_EQ(rl::checkContent(content.dir()), expected);
+}
+
 TEST(ContentCheck, AFolderThatIsNotThereIsOneError) {
     EXPECT_EQ(rl::checkContent("/nonexistent/content"),
               std::vector<std::string>{"/nonexistent/content: no such content folder"});

@@ -65,8 +65,8 @@ bool fetchRemoteAddress(const RemoteConfigOptions& options, std::string& body, s
     return fetchAddress(options, body, error);
 }
 
-std::optional<std::map<std::string, std::string>> parseRemoteValues(std::string_view body,
-                                                                    std::string& error) {
+std::optional<std::map<std::string, std::string>> parseRemoteValues(std::string_view body, std::string& error,
+                                                                    std::vector<std::string>* problems) {
     const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
     if (document.is_discarded()) {
         error = "the answer is not valid JSON";
@@ -79,6 +79,10 @@ std::optional<std::map<std::string, std::string>> parseRemoteValues(std::string_
     }
     std::map<std::string, std::string> values;
     for (const auto& [key, value] : document.items()) {
+        if (!value.is_string() && problems) {
+            problems->push_back(key + " is a JSON " + value.type_name() +
+                                " where a text is expected; its JSON text is used");
+        }
         values[key] = value.is_string() ? value.get<std::string>() : value.dump();
     }
     return values;
@@ -92,6 +96,7 @@ struct FetchOutcome {
     std::map<std::string, std::string> values;
     std::string error;
     std::optional<std::chrono::system_clock::time_point> at; // when it ended (none: it broke down)
+    std::vector<std::string> problems;                       // values that are not texts
 };
 
 FetchOutcome fetchOutcome(const RemoteConfigOptions& options) {
@@ -101,7 +106,7 @@ FetchOutcome fetchOutcome(const RemoteConfigOptions& options) {
         outcome.ok = isAddress(options.source) ? fetchAddress(options, body, outcome.error)
                                                : readFile(options.source, body, outcome.error);
         if (outcome.ok) {
-            auto values = parseRemoteValues(body, outcome.error);
+            auto values = parseRemoteValues(body, outcome.error, &outcome.problems);
             outcome.ok = values.has_value();
             if (values) {
                 outcome.values = std::move(*values);
@@ -109,9 +114,9 @@ FetchOutcome fetchOutcome(const RemoteConfigOptions& options) {
         }
         outcome.at = options.clock();
     } catch (const std::exception& e) {
-        outcome = FetchOutcome{false, {}, e.what(), std::nullopt};
+        outcome = FetchOutcome{false, {}, e.what(), std::nullopt, {}};
     } catch (...) {
-        outcome = FetchOutcome{false, {}, "an unknown error", std::nullopt};
+        outcome = FetchOutcome{false, {}, "an unknown error", std::nullopt, {}};
     }
     return outcome;
 }
@@ -126,19 +131,25 @@ struct RemoteConfigClient::Shared {
     std::optional<std::chrono::system_clock::time_point> lastSuccess;
     std::atomic<bool> closing{false};
 
-    // Takes in a fetch's outcome; the line to log when it failed (empty on success).
-    std::string record(FetchOutcome&& outcome, const std::string& source) {
+    // Takes in a fetch's outcome; the lines to log as errors (why it failed, or the values it holds
+    // that are not texts).
+    std::vector<std::string> record(FetchOutcome&& outcome, const std::string& source) {
         std::lock_guard lock(mutex);
         info.lastFetchStatus = outcome.ok ? game::LastFetchStatus::Success : game::LastFetchStatus::Failure;
+        info.source = source;
         if (outcome.at) {
             info.fetchTime = formatTime(*outcome.at);
         }
         if (outcome.ok) {
             fetched = std::move(outcome.values);
             lastSuccess = outcome.at;
-            return {};
+            std::vector<std::string> lines;
+            for (const std::string& p : outcome.problems) {
+                lines.push_back("Remote configuration from \"" + source + "\": " + p);
+            }
+            return lines;
         }
-        return "Remote configuration from \"" + source + "\" could not be fetched: " + outcome.error;
+        return {"Remote configuration from \"" + source + "\" could not be fetched: " + outcome.error};
     }
 };
 
@@ -245,11 +256,11 @@ std::shared_ptr<rl::AsyncOperation> RemoteConfigClient::FetchAsync(std::chrono::
     rl::MainThreadQueue& queue = mainThread_;
     worker->thread = std::thread([&queue, self, shared = shared_, options = options_, finish]() mutable {
         // The log and the continuation belong to the main thread.
-        std::string problem = shared->record(fetchOutcome(options), options.source);
+        std::vector<std::string> problems = shared->record(fetchOutcome(options), options.source);
         const bool completed = !shared->closing;
         // The continuation (and what it holds) goes with the work: nothing of it stays on this thread.
-        queue.post([finish = std::move(finish), completed, problem = std::move(problem)] {
-            if (!problem.empty()) {
+        queue.post([finish = std::move(finish), completed, problems = std::move(problems)] {
+            for (const std::string& problem : problems) {
                 rl::logError(problem);
             }
             finish(completed);
@@ -284,12 +295,11 @@ void RemoteConfigClient::beginFrame(rl::World& world) {
         if (!outcome) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bound).count();
             outcome = FetchOutcome{
-                false, {}, "no answer within " + std::to_string(seconds) + " s", options_.clock()};
+                false, {}, "no answer within " + std::to_string(seconds) + " s", options_.clock(), {}};
         }
         worker->handedOver = true;
         auto finish = std::move(worker->finish);
-        const std::string problem = shared_->record(std::move(*outcome), options_.source);
-        if (!problem.empty()) {
+        for (const std::string& problem : shared_->record(std::move(*outcome), options_.source)) {
             rl::logError(problem);
         }
         // The continuation may start another fetch; nothing of this worker is used after it.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -85,6 +86,8 @@ struct FieldInfo {
     // (AssetList, emptied with clearList). False, and nothing stored, when the asset is of another class.
     std::string assetClass;
     std::function<bool(void* field, const std::shared_ptr<Asset>& asset)> setAsset;
+    // Int/Float (and their lists): the smallest value scene data may give (a length, a count).
+    std::optional<double> minimum;
     // Asset/AssetList: read back (Asset: one, which may be null).
     std::function<std::shared_ptr<Asset>(const void* field, std::size_t i)> assetAt;
     std::function<std::size_t(const void* field)> assetCount;
@@ -271,6 +274,12 @@ public:
             f.kind = detail::FieldKindOf<F>::value;
         }
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // The last field added takes no value below `minimum` from scene data (a length, a count).
+    ClassBuilder& atLeast(double minimum) {
+        info_.fields.back().minimum = minimum;
         return *this;
     }
 

@@ -10,6 +10,7 @@ namespace rl {
 void ActivationAnimation::describe(ClassBuilder<ActivationAnimation>& c) {
     c.field("clip", &ActivationAnimation::clip)
         .field("length", &ActivationAnimation::length)
+        .atLeast(0)
         .field("onEnd", &ActivationAnimation::onEnd);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 namespace rl::scenedata {
 
@@ -137,6 +138,16 @@ private:
             return false;
         }
         out = static_cast<int>(v.get<std::int64_t>());
+        return atLeastMinimum(v, at, out);
+    }
+
+    bool atLeastMinimum(const json& v, const std::string& at, double value) {
+        if (field_.minimum && value < *field_.minimum) {
+            std::ostringstream least;
+            least << *field_.minimum;
+            fail(at, v.dump() + " is below the least value of " + least.str());
+            return false;
+        }
         return true;
     }
 
@@ -151,7 +162,7 @@ private:
             return false;
         }
         out = static_cast<float>(d);
-        return true;
+        return atLeastMinimum(v, at, d);
     }
 
     bool readString(const json& v, const std::string& at, std::string& out) {

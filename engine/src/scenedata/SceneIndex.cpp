@@ -6,6 +6,7 @@
 #include "rl/scenedata/SceneLoader.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace rl {
 
@@ -67,8 +68,13 @@ std::vector<SceneIndexEntry> readSceneIndex(const std::filesystem::path& content
             errors.push_back(at + problem);
             ok = false;
         } else if (std::string ignored;
-                   folder.read(entry.file, ignored) == scenedata::ContentFolder::Read::Missing) {
-            errors.push_back(at + "scene file '" + entry.file + "' not found");
+                   folder.read(entry.file, ignored) != scenedata::ContentFolder::Read::Ok) {
+            std::error_code ec;
+            const auto status = std::filesystem::status(folder.full(entry.file), ec);
+            errors.push_back(at + "scene file '" + entry.file + "' " +
+                             (!std::filesystem::exists(status)        ? "not found"
+                              : std::filesystem::is_directory(status) ? "is a folder, not a file"
+                                                                      : "cannot be read"));
             ok = false;
         }
         if (ok && std::any_of(out.begin(), out.end(),

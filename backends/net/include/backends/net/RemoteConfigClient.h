@@ -40,9 +40,10 @@ struct RemoteConfigOptions {
 };
 
 // Reads a source's answer: a JSON object whose values are texts (other values are kept as their JSON
-// text). On failure, none and `error` says what is wrong.
-std::optional<std::map<std::string, std::string>> parseRemoteValues(std::string_view body,
-                                                                    std::string& error);
+// text, and each such key is named in `problems` when given). On failure, none and `error` says what
+// is wrong.
+std::optional<std::map<std::string, std::string>>
+parseRemoteValues(std::string_view body, std::string& error, std::vector<std::string>* problems = nullptr);
 
 // One GET of an "http://" address within the options' time-outs: true with the body of a 200 answer,
 // else false with what went wrong (no answer, another status). Runs on the calling thread.

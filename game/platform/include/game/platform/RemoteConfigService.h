@@ -33,6 +33,9 @@ struct FetchInfo {
     LastFetchStatus lastFetchStatus = LastFetchStatus::Pending;
     // When the last fetch ended, as "YYYY-MM-DD HH:MM:SS" in UTC; empty before the first.
     std::string fetchTime;
+    // Where the last fetch asked (a file or an address), for messages about what it brought; empty
+    // when the service doesn't say.
+    std::string source;
 };
 
 // The remote configuration service: a set of text values by key, fetched from a server (or a file)
