@@ -20,7 +20,7 @@ set(WINDOW_OUT ${CMAKE_CURRENT_BINARY_DIR}/window)
 file(MAKE_DIRECTORY ${WINDOW_OUT})
 set(XVFB ${XVFB_RUN} -a -s "-screen 0 1280x720x24")
 
-foreach(scn career_day seasons)
+foreach(scn career_day seasons career_traffic_light showroom)
   add_test(NAME window_${scn}
            COMMAND ${XVFB} $<TARGET_FILE:routeline> sim ${WINDOW_SCENARIOS}/${scn}.scn --window
            WORKING_DIRECTORY ${WINDOW_OUT})
@@ -58,3 +58,11 @@ routeline_warnings(devices_test)
 add_test(NAME window_devices COMMAND ${XVFB} $<TARGET_FILE:devices_test> WORKING_DIRECTORY ${WINDOW_OUT})
 set_tests_properties(window_devices PROPERTIES LABELS window TIMEOUT 300
                      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;SDL_AUDIODRIVER=disk")
+
+# Keys, the mouse and the window's focus, pushed into SDL's queue of a real window.
+add_executable(window_test window/WindowDevicesTest.cpp)
+target_link_libraries(window_test PRIVATE routeline_app_window GTest::gtest GTest::gtest_main)
+target_compile_definitions(window_test PRIVATE ROUTELINE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+routeline_warnings(window_test)
+add_test(NAME window_keys_and_focus COMMAND ${XVFB} $<TARGET_FILE:window_test>)
+set_tests_properties(window_keys_and_focus PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 300)

@@ -216,6 +216,17 @@ void DesktopWindow::present() {
     SDL_GL_SwapWindow(sdl(window_));
 }
 
+void DesktopWindow::finish() {
+    renderer_->finish();
+}
+
+std::string DesktopWindow::lastFrameSummary() const {
+    const gfx::FrameStats& f = renderer_->lastFrame();
+    return std::to_string(f.itemsDrawn) + " drawn, " + std::to_string(f.itemsCulled) + " culled, " +
+           std::to_string(f.shadowCasters) + " shadow casters, shadows " + (f.shadows ? "on" : "off") +
+           ", bloom " + (f.bloom ? "on" : "off");
+}
+
 Image DesktopWindow::capture() {
     draw();
     return renderer_->readPixels(width_, height_);

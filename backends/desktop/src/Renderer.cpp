@@ -343,19 +343,16 @@ void Renderer::drawWorld(const rl::World& world, int width, int height) {
     }
     const bool bloom = camera.bloom && q.bloom;
     stats_.bloom = bloom;
-    if (bloom) {
-        ensureTarget(scene_, width, height, true, GL_RGBA16F);
-        glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawSky(list, viewProj, camera.background);
+    // Nearest first, so the depth test spares the shading of what is hidden; the sky last, only
+    // where nothing was drawn.
     drawItems(list, camera, viewProj, lightViewProj, q);
     drawLines(list, viewProj);
+    drawSky(list, viewProj, camera.background);
     if (bloom) {
         bloomPass(camera, width, height);
     }
@@ -367,7 +364,8 @@ void Renderer::drawSky(const DrawList& list, const Mat4& viewProj, const rl::Col
     const rl::Color horizon =
         list.render.fog ? list.render.fogColor
                         : rl::Color{sky.r * 0.6f + 0.4f, sky.g * 0.6f + 0.4f, sky.b * 0.6f + 0.4f, 1};
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     sky_.use();
     glUniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, inverse(viewProj).data());
@@ -375,7 +373,6 @@ void Renderer::drawSky(const DrawList& list, const Mat4& viewProj, const rl::Col
     setColor(sky_.uniform("uHorizon"), horizon);
     fullscreen();
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 }
 
@@ -459,11 +456,20 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
     const GLint uLabelColor = surface_.uniform("uLabelColor");
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
     GLuint boundLabel = whiteTexture_;
+    std::vector<std::pair<float, const DrawItem*>> order;
+    order.reserve(list.items.size());
     for (const DrawItem& item : list.items) {
         if (!frustum.sees(item.centre, item.radius)) {
             ++stats_.itemsCulled;
             continue;
         }
+        // Big shapes (the ground, a road) count from their near side.
+        const float d = std::max((item.centre - camera.position).length() - item.radius, 0.0f);
+        order.emplace_back(d, &item);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, itemPtr] : order) {
+        const DrawItem& item = *itemPtr;
         const rl::Visual& v = *item.visual;
         const GlMesh& mesh = meshFor(item);
         glUniformMatrix4fv(uModel, 1, GL_FALSE, item.model.data());

@@ -56,6 +56,7 @@ public:
     // Reads the default framebuffer back (rows from the top).
     Image readPixels(int width, int height) const;
     const FrameStats& lastFrame() const { return stats_; }
+    void finish() const { glFinish(); }
     // Makes sure later GL state is what a UI pass expects: the default framebuffer bound, the whole
     // window as viewport, no depth test, blending on.
     void prepareOverlay(int width, int height) const;

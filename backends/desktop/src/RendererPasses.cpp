@@ -17,7 +17,8 @@ void Renderer::ensureTarget(Target& t, int width, int height, bool withDepth, GL
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glGenTextures(1, &t.color);
     glBindTexture(GL_TEXTURE_2D, t.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -121,11 +122,15 @@ void Renderer::drawShadowMap(const DrawList& list, const CameraView& camera, con
 }
 
 void Renderer::bloomPass(const CameraView& camera, int width, int height) {
-    // Bright parts at half size, blurred at a quarter size both ways, added onto the picture.
+    // A quarter-size copy of the picture, its bright parts blurred both ways, added back onto it.
     const int bw = std::max(width / 4, 1);
     const int bh = std::max(height / 4, 1);
-    ensureTarget(bloomA_, bw, bh, false, GL_RGBA16F);
-    ensureTarget(bloomB_, bw, bh, false, GL_RGBA16F);
+    ensureTarget(scene_, bw, bh, false, GL_RGBA8);
+    ensureTarget(bloomA_, bw, bh, false, GL_RGBA8);
+    ensureTarget(bloomB_, bw, bh, false, GL_RGBA8);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glViewport(0, 0, bw, bh);
@@ -150,16 +155,14 @@ void Renderer::bloomPass(const CameraView& camera, int width, int height) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
     composite_.use();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, scene_.color);
-    glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloomA_.color);
-    glUniform1i(composite_.uniform("uScene"), 0);
-    glUniform1i(composite_.uniform("uBloom"), 1);
+    glUniform1i(composite_.uniform("uBloom"), 0);
     glUniform1f(composite_.uniform("uBloomIntensity"), camera.bloomIntensity);
     fullscreen();
-    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
 }

@@ -252,7 +252,7 @@ void main() {}
 const char* const kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 out vec2 vNdc;
-void main() { vNdc = aPos.xy; gl_Position = vec4(aPos.xy, 0.999, 1.0); }
+void main() { vNdc = aPos.xy; gl_Position = vec4(aPos.xy, 1.0, 1.0); }
 )";
 
 const char* const kSkyFragment = R"(#version 330 core
@@ -317,15 +317,14 @@ void main() {
 }
 )";
 
+// Added onto the picture in the window (additive blending).
 const char* const kCompositeFragment = R"(#version 330 core
 in vec2 vUv;
-uniform sampler2D uScene;
 uniform sampler2D uBloom;
 uniform float uBloomIntensity;
 out vec4 fragColor;
 void main() {
-    vec3 c = texture(uScene, vUv).rgb + texture(uBloom, vUv).rgb * uBloomIntensity;
-    fragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
+    fragColor = vec4(texture(uBloom, vUv).rgb * uBloomIntensity, 1.0);
 }
 )";
 

@@ -55,6 +55,10 @@ public:
 
     // Draws the attached world with the UI passes on top and shows it.
     void present();
+    // Waits until everything drawn so far is done (benchmarks time the drawing with it).
+    void finish();
+    // What the last picture drew: visuals drawn and left out, shadow casters, shadows and bloom on.
+    std::string lastFrameSummary() const;
     // Draws the world as it is now and reads the picture back, without showing it.
     Image capture();
     // Saves a picture of the world as it is now; false with `error` when it can't be written.
