@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace app {
@@ -503,10 +504,11 @@ Value componentValue(rl::GameObject* object, rl::Component* component, std::stri
 
 namespace {
 
-Value readField(rl::Component& c, const rl::FieldInfo& f) {
+// The value of a field of one of the plain kinds that component and static fields share; none for
+// the other kinds.
+std::optional<Value> plainValue(rl::FieldKind kind, const void* p) {
     using K = rl::FieldKind;
-    const void* p = f.address(c);
-    switch (f.kind) {
+    switch (kind) {
     case K::Bool:
         return Value::of(*static_cast<const bool*>(p));
     case K::Int:
@@ -519,6 +521,21 @@ Value readField(rl::Component& c, const rl::FieldInfo& f) {
         const auto& v = *static_cast<const rl::Vec3*>(p);
         return Value::vector({v.x, v.y, v.z});
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+Value readField(rl::Component& c, const rl::FieldInfo& f) {
+    using K = rl::FieldKind;
+    const void* p = f.address(c);
+    switch (f.kind) {
+    case K::Bool:
+    case K::Int:
+    case K::Float:
+    case K::String:
+    case K::Vec3:
+        return *plainValue(f.kind, p);
     case K::Color: {
         const auto& v = *static_cast<const rl::Color*>(p);
         return Value::vector({v.r, v.g, v.b, v.a}, true);
@@ -1211,19 +1228,10 @@ ValueType staticType(const rl::StaticFieldInfo& f) {
 Value staticValue(const rl::StaticFieldInfo& f) {
     using K = rl::FieldKind;
     const void* p = f.address;
-    switch (f.kind) {
-    case K::Bool:
-        return Value::of(*static_cast<const bool*>(p));
-    case K::Int:
-        return Value::of(static_cast<double>(*static_cast<const int*>(p)), true);
-    case K::Float:
-        return Value::of(static_cast<double>(*static_cast<const float*>(p)));
-    case K::String:
-        return Value::of(*static_cast<const std::string*>(p));
-    case K::Vec3: {
-        const auto& v = *static_cast<const rl::Vec3*>(p);
-        return Value::vector({v.x, v.y, v.z});
+    if (auto plain = plainValue(f.kind, p)) {
+        return *plain;
     }
+    switch (f.kind) {
     case K::Enum: {
         Value v = Value::of(static_cast<double>(f.getEnum(p)), true);
         v.members = &f.enumMembers;

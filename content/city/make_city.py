@@ -145,24 +145,24 @@ def lane_offset(width):
 
 
 class Street:
-    def __init__(self, kind, index, spec):
+    def __init__(self, kind, index, desc):
         self.kind = kind  # "ns" or "ew"
         self.index = index
-        self.pos = spec["x"] if kind == "ns" else spec["z"]
-        self.width = spec["width"]
-        self.name = spec["name"]
-        self.speed = spec["speed"]
+        self.pos = desc["x"] if kind == "ns" else desc["z"]
+        self.width = desc["width"]
+        self.name = desc["name"]
+        self.speed = desc["speed"]
         self.lane = lane_offset(self.width)
         self.half = self.width / 2.0
 
 
 class City:
-    def __init__(self, spec):
-        self.spec = spec
-        self.ns = [Street("ns", i, s) for i, s in enumerate(spec["ns"])]
-        self.ew = [Street("ew", j, s) for j, s in enumerate(spec["ew"])]
-        self.pavement = spec["pavement"]
-        self.junctions = spec.get("junctions", {})
+    def __init__(self, desc):
+        self.desc = desc
+        self.ns = [Street("ns", i, s) for i, s in enumerate(desc["ns"])]
+        self.ew = [Street("ew", j, s) for j, s in enumerate(desc["ew"])]
+        self.pavement = desc["pavement"]
+        self.junctions = desc.get("junctions", {})
 
     def jpos(self, i, j):
         return (self.ns[i].pos, self.ew[j].pos)
@@ -203,7 +203,7 @@ class City:
         return other.half
 
     def bounds(self):
-        r = self.spec.get("ringPavement", 8)
+        r = self.desc.get("ringPavement", 8)
         x0 = self.ns[0].pos - self.ns[0].half - r
         x1 = self.ns[-1].pos + self.ns[-1].half + r
         z0 = self.ew[0].pos - self.ew[0].half - r
@@ -386,7 +386,7 @@ MATERIALS = {
 class CityMaker:
     def __init__(self, city):
         self.city = city
-        self.rng = random.Random(city.spec.get("seed", 1))
+        self.rng = random.Random(city.desc.get("seed", 1))
         self.count = {}
 
     def name(self, prefix):
@@ -488,16 +488,16 @@ class CityMaker:
                 c.ew[j].pos + c.ew[j].half, c.ew[j + 1].pos - c.ew[j + 1].half)
 
     def district_of(self, i, j):
-        for d in self.city.spec["districts"]:
+        for d in self.city.desc["districts"]:
             if [i, j] in d["blocks"]:
                 return d
-        return self.city.spec["districts"][-1]
+        return self.city.desc["districts"][-1]
 
     def blocks(self):
         c = self.city
         out = []
-        parks = [tuple(p) for p in c.spec.get("parks", [])]
-        depot = tuple(c.spec.get("depot", [-1, -1]))
+        parks = [tuple(p) for p in c.desc.get("parks", [])]
+        depot = tuple(c.desc.get("depot", [-1, -1]))
         for i in range(len(c.ns) - 1):
             for j in range(len(c.ew) - 1):
                 xa, xb, za, zb = self.block_rect(i, j)
@@ -724,7 +724,7 @@ class CityMaker:
 
     def speed_signs(self):
         out = []
-        for k, s in enumerate(self.city.spec.get("speedSigns", [])):
+        for k, s in enumerate(self.city.desc.get("speedSigns", [])):
             p, d, st = self.city.place(s)
             r = right_of(d)
             vol = add(p, r, (st.half + 0.7) / 2)
@@ -740,8 +740,8 @@ class CityMaker:
 
     def shelters(self):
         out = []
-        for name in sorted(self.city.spec.get("stops", {})):
-            p, d, st = self.city.place(self.city.spec["stops"][name])
+        for name in sorted(self.city.desc.get("stops", {})):
+            p, d, st = self.city.place(self.city.desc["stops"][name])
             r = right_of(d)
             at = add(p, r, st.half + 3.6)
             out.append(shelter(name, at, d))
@@ -771,13 +771,13 @@ class CityMaker:
 
     def free_drive(self):
         starts = []
-        for k, s in enumerate(self.city.spec.get("freeDriveStarts", [])):
+        for k, s in enumerate(self.city.desc.get("freeDriveStarts", [])):
             p, d, st = self.city.place(s)
             q = add(p, right_of(d), st.lane)
             starts.append(obj("Start%d" % (k + 1), pos=v3(q), yaw=yaw_of(d)))
         # A tour round the ring for the unattended check of free drive: from each start, once round.
         tours = []
-        for k, s in enumerate(self.city.spec.get("freeDriveStarts", [])):
+        for k, s in enumerate(self.city.desc.get("freeDriveStarts", [])):
             line = ring_tour(self.city, s)
             tours.append(obj("Tour%d" % (k + 1), comps=[driving_line(line)]))
         return obj("FreeDrive", comps=[{"class": "FreeDriveStart", "fields": {"points": ["./Start%d" % (k + 1) for k in range(len(starts))],
@@ -845,10 +845,10 @@ def driving_line(line):
 
 
 class LevelMaker:
-    def __init__(self, track, number, spec, line, nav_y=0.0):
+    def __init__(self, track, number, desc, line, nav_y=0.0):
         self.track = track
         self.number = number
-        self.spec = spec
+        self.desc = desc
         self.line = line
         self.route = []
         self.passengers = []
@@ -876,7 +876,7 @@ class LevelMaker:
         return float(item["at"])
 
     def build(self, stops, root_name, intro):
-        items = self.spec["route"]
+        items = self.desc["route"]
         n = len(items)
         stop_index = 0
         names = []
@@ -903,9 +903,9 @@ class LevelMaker:
             nxt = "../../Point%d" % (k + 2) if not last else None
             holder = "Point%d" % (k + 1)
             self.route.append(self.point(holder, names[k], kind, item, nxt, last, k == 0))
-        for r in self.spec.get("rules", []):
+        for r in self.desc.get("rules", []):
             self.rule(r)
-        for h in self.spec.get("hurdles", []):
+        for h in self.desc.get("hurdles", []):
             self.hurdle(h)
         route = obj("Route", comps=[driving_line(self.line)], children=self.route)
         kids = [intro, route]
@@ -1235,7 +1235,7 @@ def svg_map(city, careers, frees, path):
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" font-family="sans-serif">' % (W + 300, H, W + 300, H),
            '<rect x="0" y="0" width="%d" height="%d" fill="#eef0ea"/>' % (W + 300, H)]
     # Blocks, parks.
-    parks = [tuple(p) for p in city.spec.get("parks", [])]
+    parks = [tuple(p) for p in city.desc.get("parks", [])]
     for i in range(len(city.ns) - 1):
         for j in range(len(city.ew) - 1):
             xa = city.ns[i].pos + city.ns[i].half
@@ -1258,10 +1258,10 @@ def svg_map(city, careers, frees, path):
             out.append('<circle cx="%.1f" cy="%.1f" r="5" fill="#f1c40f" stroke="#222"/>' % (X(p[0]), Y(p[1])))
         else:
             out.append('<rect x="%.1f" y="%.1f" width="8" height="8" fill="%s"/>' % (X(p[0]) - 4, Y(p[1]) - 4, colour))
-    for s in city.spec.get("speedSigns", []):
+    for s in city.desc.get("speedSigns", []):
         p, d, st = city.place(s)
         out.append('<circle cx="%.1f" cy="%.1f" r="3" fill="#fff" stroke="#c0392b" stroke-width="1.5"/>' % (X(p[0] + right_of(d)[0] * st.half), Y(p[1] + right_of(d)[1] * st.half)))
-    for name, loc in sorted(city.spec.get("stops", {}).items()):
+    for name, loc in sorted(city.desc.get("stops", {}).items()):
         p, d, st = city.place(loc)
         q = add(p, right_of(d), st.half + 3)
         out.append('<rect x="%.1f" y="%.1f" width="6" height="6" fill="#1f6fb2"/>' % (X(q[0]) - 3, Y(q[1]) - 3))
@@ -1319,21 +1319,21 @@ def load(name):
         return json.load(f)
 
 
-def make_career(city, spec, number, stops):
-    start = dict(city.spec["careerStart"])
-    start["at"] = spec.get("startAt", 16)
-    line, nodes = city_line(city, start, spec["path"])
+def make_career(city, desc, number, stops):
+    start = dict(city.desc["careerStart"])
+    start["at"] = desc.get("startAt", 16)
+    line, nodes = city_line(city, start, desc["path"])
     root = "Level%02d" % number
     p0, d0, _ = line.at(10)
     look_at = [p0[0] - 2, 1.5, p0[1] + 14]
-    yaw = math.radians(spec.get("introAngle", -25 + (number * 37) % 50))
+    yaw = math.radians(desc.get("introAngle", -25 + (number * 37) % 50))
     back = (-(math.sin(yaw) * d0[1] + math.cos(yaw) * d0[0]) * 0 - math.sin(yaw) * 34, -math.cos(yaw) * 34)
     cam = [p0[0] + back[0], 15.0 + (number % 4) * 2, p0[1] + back[1]]
     intro = intro_camera("intro_career_%02d" % number, cam, look_at)
-    maker = LevelMaker("career", number, spec, line)
+    maker = LevelMaker("career", number, desc, line)
     level = maker.build(stops, root, intro)
     comment = "Career level %d, \"%s\": %s Made by city/make_city.py from city/career.json; the city it drives through is city/city_scene.json." % (
-        number, spec["title"], spec.get("comment", ""))
+        number, desc["title"], desc.get("comment", ""))
     return {"comment": comment, "objects": [level]}, line
 
 
@@ -1342,28 +1342,28 @@ FREE_SIGN_KINDS = ["CentreLine", "Stop", "TrafficLight", "Yield", "SpeedLimit", 
                    "SpeedLimit", "NoUTurn", "RoadClosed", "NoLeftTurn", "Test"]
 
 
-def make_free(spec, number):
-    track = Track(spec["track"])
-    line = track.lane_line(spec.get("speed", 35))
+def make_free(desc, number):
+    track = Track(desc["track"])
+    line = track.lane_line(desc.get("speed", 35))
     root = "Level%02d" % number
     p0, d0, _ = line.at(5)
     # On with its level: the free-mode track shows it from the start (the career track's level
     # controller switches its intro camera on itself).
     intro = intro_camera("intro_free_%02d" % number, [p0[0] - 18, 16.0, p0[1] - 30], [p0[0], 1.0, p0[1] + 30], active=True)
-    maker = LevelMaker("free", number, spec, line)
+    maker = LevelMaker("free", number, desc, line)
     level = maker.build({}, root, intro)
     kids = level["children"]
     town = track.road_objects()
-    for k, road in enumerate(spec.get("sideRoads", [])):
+    for k, road in enumerate(desc.get("sideRoads", [])):
         town.append(side_road("SideRoad%d" % (k + 1), road[0], road[1]))
-    for k, sign in enumerate(spec.get("signs", [])):
+    for k, sign in enumerate(desc.get("signs", [])):
         p, d, rr, kerb = maker.frame(float(sign["at"]))
         side = sign.get("side", 1)
         q = add(p, rr, side * (kerb + 1.2) if side > 0 else -(Track.WIDTH - Track.LANE) - 1.2 + 0 * kerb)
         town.append(obj("Sign%d %s" % (k + 1, sign["kind"]), pos=v3(q, KERB_HEIGHT), yaw=yaw_of(d),
                         comps=[{"class": "RoadSign", "fields": {"kind": sign["kind"]}}],
                         children=[sign_post_obj("Post", (0, 0), sign.get("plate", ""), sign.get("color", "#ffffff"), sign.get("ink", "#111111"), 2.4)]))
-    for k, patch in enumerate(spec.get("surfaces", [])):
+    for k, patch in enumerate(desc.get("surfaces", [])):
         p, d, rr, kerb = maker.frame(float(patch["at"]))
         mid = add(p, rr, -Track.LANE)
         town.append(obj("Surface%d %s" % (k + 1, patch["kind"]), pos=v3(mid, 0.0), yaw=yaw_of(d), tag=ROAD_TAG,
@@ -1371,13 +1371,13 @@ def make_free(spec, number):
                                                                    "friction": patch.get("grip", 0.3)}},
                                visual("Box", [Track.WIDTH - 0.6, 0.02, patch["length"]], material="materials/slippery", center=[0, 0.01, 0], shadows=False,
                                       pattern="Stripes", pattern_color="#5f7d96", pattern_scale=0.5)]))
-    for k, bump in enumerate(spec.get("bumps", [])):
+    for k, bump in enumerate(desc.get("bumps", [])):
         p, d, rr, kerb = maker.frame(float(bump["at"]))
         mid = add(p, rr, -Track.LANE)
         town.append(obj("SpeedBreaker%d" % (k + 1), pos=v3(mid, 0.0), yaw=yaw_of(d), tag=ROAD_TAG,
                         children=[obj("Up", pos=[0, 0, -0.55], rot=[-12, 0, 0], comps=[collider([Track.WIDTH, 0.12, 1.2]), visual("Box", [Track.WIDTH, 0.12, 1.2], color="#f1c40f", pattern="Stripes", pattern_color="#222222", pattern_scale=1.0)]),
                                   obj("Down", pos=[0, 0, 0.55], rot=[12, 0, 0], comps=[collider([Track.WIDTH, 0.12, 1.2]), visual("Box", [Track.WIDTH, 0.12, 1.2], color="#f1c40f", pattern="Stripes", pattern_color="#222222", pattern_scale=1.0)])]))
-    for k, bar in enumerate(spec.get("barriers", [])):
+    for k, bar in enumerate(desc.get("barriers", [])):
         q = bar["at"]
         yaw = bar.get("yaw", 0)
         town.append(obj("Barrier%d" % (k + 1), pos=[q[0], 0.6, q[1]], yaw=yaw, tag="Hurdle",
@@ -1385,7 +1385,7 @@ def make_free(spec, number):
                                visual("Box", [bar.get("width", 14), 1.2, 0.8], material="materials/barrier", pattern="Stripes",
                                       pattern_color="#ffffff", pattern_scale=1.0, label="ROAD CLOSED", label_color="#111111")]))
     kids.append(obj("Town", children=town))
-    comment = "Free-mode level %d, \"%s\": %s Made by city/make_city.py from city/free_tracks.json." % (number, spec["title"], spec.get("comment", ""))
+    comment = "Free-mode level %d, \"%s\": %s Made by city/make_city.py from city/free_tracks.json." % (number, desc["title"], desc.get("comment", ""))
     return {"comment": comment, "objects": [level]}, line, track
 
 
@@ -1401,23 +1401,23 @@ def main():
         write_json(os.path.join(args.content, "city", "city_streets.json"), streets)
         write_json(os.path.join(args.content, "city", "city_props.json"), props)
         merge_materials(os.path.join(args.content, "materials.json"))
-        stops = {name: city.place(loc) for name, loc in city.spec.get("stops", {}).items()}
+        stops = {name: city.place(loc) for name, loc in city.desc.get("stops", {}).items()}
         careers = []
-        for k, spec in enumerate(load("career.json")["levels"]):
+        for k, desc in enumerate(load("career.json")["levels"]):
             try:
-                data, line = make_career(city, spec, k + 1, stops)
+                data, line = make_career(city, desc, k + 1, stops)
             except DataError as e:
-                raise DataError("career.json: level %d (%s): %s" % (k + 1, spec.get("title", "?"), e))
+                raise DataError("career.json: level %d (%s): %s" % (k + 1, desc.get("title", "?"), e))
             write_json(os.path.join(args.content, "levels", "career", "%02d.json" % (k + 1)), data)
-            careers.append((k + 1, spec["title"], line))
+            careers.append((k + 1, desc["title"], line))
         frees = []
-        for k, spec in enumerate(load("free_tracks.json")["levels"]):
+        for k, desc in enumerate(load("free_tracks.json")["levels"]):
             try:
-                data, line, track = make_free(spec, k + 1)
+                data, line, track = make_free(desc, k + 1)
             except DataError as e:
-                raise DataError("free_tracks.json: level %d (%s): %s" % (k + 1, spec.get("title", "?"), e))
+                raise DataError("free_tracks.json: level %d (%s): %s" % (k + 1, desc.get("title", "?"), e))
             write_json(os.path.join(args.content, "levels", "free", "%02d.json" % (k + 1)), data)
-            frees.append((k + 1, spec["title"], line))
+            frees.append((k + 1, desc["title"], line))
         if args.map:
             svg_map(city, careers, frees, args.map)
     except DataError as e:

@@ -43,13 +43,7 @@ void AdHandler::LoadInter() {
 }
 
 void AdHandler::describe(rl::ClassBuilder<AdHandler>& c) {
-    c.enumField("interstitialPlacement", &AdHandler::interstitialPlacement,
-                {{"Interstitial_Level_Completed", 0},
-                 {"Interstitial_Home_Drive_Button", 1},
-                 {"Interstitial_Select_Level_or_Environment", 2},
-                 {"Interstitial_Splash", 3},
-                 {"Interstitial_Pause", 4},
-                 {"InterstitialWelcomBackResume", 5}})
+    c.enumField("interstitialPlacement", &AdHandler::interstitialPlacement, interstitialPlacementMembers())
         .field("enableEvent", &AdHandler::enableEvent)
         .field("disableEvent", &AdHandler::disableEvent)
         .field("interString", &AdHandler::interString)

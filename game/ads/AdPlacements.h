@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace game {
 
@@ -25,6 +28,8 @@ enum class RewardedPlacements {
 
 const char* placementName(InterstitialPlacements placement);
 const char* placementName(RewardedPlacements placement);
+// The interstitial placements by the names and numbers scene data uses for them.
+std::vector<std::pair<std::string, int>> interstitialPlacementMembers();
 
 // The reward callback: no arguments, no result.
 using CollectRewardDelegate = std::function<void()>;

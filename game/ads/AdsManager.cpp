@@ -297,12 +297,7 @@ void AdsManager::describe(rl::ClassBuilder<AdsManager>& c) {
         .field("splashRequested", &AdsManager::splashRequested)
         .field("gamePaused", &AdsManager::gamePaused)
         .enumList("myInterstitials", &AdsManager::myInterstitials, &InterstitialBase::myPlacement,
-                  {{"Interstitial_Level_Completed", 0},
-                   {"Interstitial_Home_Drive_Button", 1},
-                   {"Interstitial_Select_Level_or_Environment", 2},
-                   {"Interstitial_Splash", 3},
-                   {"Interstitial_Pause", 4},
-                   {"InterstitialWelcomBackResume", 5}})
+                  interstitialPlacementMembers())
         .field("isPlayingInterstitial", &AdsManager::isPlayingInterstitial)
         .enumList("myRewardeds", &AdsManager::myRewardeds, &RewardedBase::myPlacement,
                   {{"Rewarded_Level_Unlock", 0}, {"Rewarded_Get_Coins_500", 1}})

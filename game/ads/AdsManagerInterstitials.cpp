@@ -39,6 +39,14 @@ const char* placementName(InterstitialPlacements placement) {
     return "Interstitial_Unknown";
 }
 
+std::vector<std::pair<std::string, int>> interstitialPlacementMembers() {
+    std::vector<std::pair<std::string, int>> members;
+    for (int i = 0; i <= static_cast<int>(InterstitialPlacements::InterstitialWelcomBackResume); ++i) {
+        members.emplace_back(placementName(static_cast<InterstitialPlacements>(i)), i);
+    }
+    return members;
+}
+
 const AdUnit* AdsManager::interstitialRecord(InterstitialPlacements placement) const {
     if (!configData) {
         return nullptr;
