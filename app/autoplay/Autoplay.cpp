@@ -1,5 +1,6 @@
 #include "autoplay/Autoplay.h"
 
+#include "GameClasses.h"
 #include "driving/Autopilot.h"
 #include "driving/DropPoint.h"
 #include "driving/Droping_Script.h"
@@ -141,10 +142,9 @@ int runAutoplay(const AutoplayOptions& options) {
     ho.remoteConfig = options.remoteConfig;
     ho.probeUrl = options.probeUrl;
     GameHost host(ho);
-    game::VehicleSettings::instance().reset();
 
     // The play selection, as the menu leaves it.
-    game::MenuManager::resetPlaySelection();
+    game::resetProcessState();
     const std::string what = options.freeDrive ? "free drive start " + std::to_string(options.level)
                                                : std::string(options.career ? "career" : "free-mode") +
                                                      " level " + std::to_string(options.level);

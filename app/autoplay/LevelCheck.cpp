@@ -1,5 +1,6 @@
 #include "autoplay/LevelCheck.h"
 
+#include "GameClasses.h"
 #include "driving/CheckPoint.h"
 #include "driving/DrivingLine.h"
 #include "driving/DropPoint.h"
@@ -129,8 +130,7 @@ std::vector<std::string> checkLevels(const std::filesystem::path& contentDir) {
     ho.dataDir = dir;
     ho.contentDir = contentDir;
     GameHost host(ho);
-    game::VehicleSettings::instance().reset();
-    game::MenuManager::resetPlaySelection();
+    game::resetProcessState();
     game::MenuManager::CareerMode = true;
     if (!host.startScene("GameScene")) {
         return {"scenes/GameScene.json: the driving scene could not be built"};

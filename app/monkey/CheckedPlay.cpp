@@ -1,5 +1,6 @@
 #include "monkey/CheckedPlay.h"
 
+#include "GameClasses.h"
 #include "rl/Log.h"
 #include "rl/World.h"
 
@@ -14,6 +15,7 @@ CheckedPlay::CheckedPlay(HostOptions options, std::ostream* echo)
         echo_ = std::make_shared<rl::TimelineSink>(*echo);
         rl::logger().addSink(echo_);
     }
+    game::resetProcessState();
     host_ = std::make_unique<GameHost>(std::move(options));
     context_.host = host_.get();
     context_.capture = capture_.get();

@@ -1,5 +1,6 @@
 #include "replay/ReplayPlayer.h"
 
+#include "GameClasses.h"
 #include "host/GameHost.h"
 #include "replay/ReplayRecorder.h"
 #include "rl/Facilities.h"
@@ -252,6 +253,7 @@ int playReplay(const Replay& replay, const std::string& name, const ReplayOption
         }
     } unhook{{timeline}};
 
+    game::resetProcessState();
     GameHost host(ho);
     for (const auto& [key, value] : replay.saved) {
         if (const auto* i = std::get_if<std::int32_t>(&value)) {

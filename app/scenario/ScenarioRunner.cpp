@@ -1,5 +1,6 @@
 #include "scenario/ScenarioRunner.h"
 
+#include "GameClasses.h"
 #include "host/GameHost.h"
 #include "replay/ReplayRecorder.h"
 #include "rl/Log.h"
@@ -84,6 +85,8 @@ int ScenarioRunner::run(const ScenarioScript& script) {
     run.folder = std::filesystem::path(script.file).parent_path();
     run.window = options_.window;
 
+    // Each script plays as a fresh launch of the game would, whatever ran before it in this process.
+    game::resetProcessState();
     HostOptions ho;
     ho.dataDir = options_.dataDir;
     ho.contentDir = options_.contentDir;
