@@ -6,6 +6,7 @@
 #include "driving/FailedSound.h"
 #include "driving/Gameplay.h"
 #include "driving/OnScreenControls.h"
+#include "driving/SpeedometerText.h"
 #include "rl/StaticFields.h"
 
 namespace game {
@@ -17,6 +18,7 @@ void registerDrivingClasses() {
     rl::registerClass<BusInput>("BusInput");
     rl::registerClass<OnScreenControls>("OnScreenControls");
     rl::registerClass<Autopilot>("Autopilot");
+    rl::registerClass<SpeedometerText>("SpeedometerText");
     rl::InstanceRegistry::instance().add("Gameplay", &Gameplay::instance);
 }
 

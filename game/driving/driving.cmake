@@ -8,4 +8,5 @@ target_sources(routeline_game PRIVATE
   driving/LevelPanelStatus.cpp
   driving/LiveComponent.cpp
   driving/OnScreenControls.cpp
+  driving/SpeedometerText.cpp
 )

@@ -4,6 +4,7 @@
 #include "driving/Bus_Controls.h"
 #include "rl/physics/Rigidbody.h"
 #include "rl/ui/Button.h"
+#include "rl/ui/Text.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -106,3 +107,24 @@ TEST_F(DrivingScreen, DrivingMakesTheFuelConsumptionFollowTheSpeed) {
 }
 
 } // namespace
+
+// The speedometer reads the bus's speed in whole km/h as it drives, and 0 once it stands again.
+TEST_F(DrivingScreen, TheSpeedometerShowsTheBusSpeedInWholeKmh) {
+    drive();
+    const std::string figure = "Canvas/GameplayPanel/Speedometer/SpeedText";
+    frames(1);
+    EXPECT_EQ(component<rl::ui::Text>(figure).text, "0");
+    ASSERT_TRUE(press("Canvas/GameplayPanel/EngineBtn"));
+    rl::Input& input = world().facilities().input;
+    input.setAxis("Vertical", 1);
+    seconds(5);
+    input.setAxis("Vertical", 0);
+    frames(1);
+    const int shown = std::stoi(component<rl::ui::Text>(figure).text);
+    EXPECT_GT(shown, 15);
+    EXPECT_NEAR(shown, bus().speed(), 1.5f);
+    bus().heldBrake = 1; // as the finish line holds it
+    seconds(8);
+    frames(1);
+    EXPECT_LE(std::stoi(component<rl::ui::Text>(figure).text), 1);
+}
