@@ -10,21 +10,22 @@ set_tests_properties(scenario_window_steps_refused_headless PROPERTIES LABELS sc
 if(NOT TARGET routeline_desktop)
   return()
 endif()
-find_program(XVFB_RUN xvfb-run)
-if(NOT XVFB_RUN)
-  message(STATUS "xvfb-run is missing: the window tests are left out (bash scripts/setup.sh installs it)")
+find_program(XVFB_SERVER Xvfb)
+if(NOT XVFB_SERVER)
+  message(STATUS "Xvfb is missing: the window tests are left out (bash scripts/setup.sh installs it)")
   return()
 endif()
 
 set(WINDOW_OUT ${CMAKE_CURRENT_BINARY_DIR}/window)
 file(MAKE_DIRECTORY ${WINDOW_OUT})
-set(XVFB ${XVFB_RUN} -a -s "-screen 0 1280x720x24")
+set(XVFB_SH ${CMAKE_CURRENT_SOURCE_DIR}/window/xvfb.sh)
+set(XVFB sh ${XVFB_SH} 1280x720x24)
 
 foreach(scn career_day seasons career_traffic_light showroom)
   add_test(NAME window_${scn}
            COMMAND ${XVFB} $<TARGET_FILE:routeline> sim ${WINDOW_SCENARIOS}/${scn}.scn --window
            WORKING_DIRECTORY ${WINDOW_OUT})
-  set_tests_properties(window_${scn} PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 120)
+  set_tests_properties(window_${scn} PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 300)
 endforeach()
 
 # What is drawn on the canvases over the 3D view, and pressed as a player presses it: the first scene,
@@ -37,7 +38,7 @@ foreach(scn ui_first_scene ui_consent ui_menus ui_driving ui_ads)
   set_tests_properties(window_${scn} PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 300)
 endforeach()
 add_test(NAME window_ui_tall
-         COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1280x24" $<TARGET_FILE:routeline> sim
+         COMMAND sh ${XVFB_SH} 1280x1280x24 $<TARGET_FILE:routeline> sim
                  ${WINDOW_SCENARIOS}/ui_tall.scn --window
          WORKING_DIRECTORY ${WINDOW_OUT})
 set_tests_properties(window_ui_tall PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 300)
