@@ -6,6 +6,8 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -97,8 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.readTimeout = std::chrono::milliseconds(300);
     std::string body;
     std::string error;
-    if (backends::fetchRemoteAddress(options, body, error)) {
-        (void)backends::parseRemoteValues(body, error);
+    // The responder always listens, so a connection that fails is the machine's (ports still waiting
+    // out a close), never the answer's: try again rather than count an input that was never read.
+    for (int attempt = 0;; ++attempt) {
+        body.clear();
+        error.clear();
+        if (backends::fetchRemoteAddress(options, body, error)) {
+            (void)backends::parseRemoteValues(body, error);
+            break;
+        }
+        if (error != "no answer (Connection)") {
+            break;
+        }
+        if (attempt == 20) {
+            std::fprintf(stderr, "the responder on 127.0.0.1:%d can't be reached: %s\n", responder.port(),
+                         error.c_str());
+            std::abort();
+        }
     }
     return 0;
 }

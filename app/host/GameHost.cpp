@@ -225,10 +225,16 @@ void makeGameAssets(rl::Resources& resources) {
 }
 
 void registerClasses() {
-    rl::registerEngineClasses();
-    rl::registerNavigationClasses();
-    backends::registerVehicleClasses();
-    game::registerGameClasses();
+    // Every scenario read and every host start asks for the classes; looking each one up again costs a
+    // scenario check more than reading the script, so the registry is filled once per process.
+    static const bool registered = [] {
+        rl::registerEngineClasses();
+        rl::registerNavigationClasses();
+        backends::registerVehicleClasses();
+        game::registerGameClasses();
+        return true;
+    }();
+    (void)registered;
 }
 
 std::filesystem::path findContentDir(const std::filesystem::path& given, const char* argv0) {

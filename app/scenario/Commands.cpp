@@ -58,29 +58,24 @@ const CommandTable& CommandTable::instance() {
 }
 
 void CommandTable::add(Command command) {
+    // The first command of a verb stands, as it would for a reader walking the list.
+    commandIndex_.emplace(command.verb, commands_.size());
     commands_.push_back(std::move(command));
 }
 
 void CommandTable::add(Expectation expectation) {
+    expectationIndex_.emplace(expectation.kind, expectations_.size());
     expectations_.push_back(std::move(expectation));
 }
 
 const Command* CommandTable::command(std::string_view verb) const {
-    for (const auto& c : commands_) {
-        if (c.verb == verb) {
-            return &c;
-        }
-    }
-    return nullptr;
+    const auto it = commandIndex_.find(verb);
+    return it == commandIndex_.end() ? nullptr : &commands_[it->second];
 }
 
 const Expectation* CommandTable::expectation(std::string_view kind) const {
-    for (const auto& e : expectations_) {
-        if (e.kind == kind) {
-            return &e;
-        }
-    }
-    return nullptr;
+    const auto it = expectationIndex_.find(kind);
+    return it == expectationIndex_.end() ? nullptr : &expectations_[it->second];
 }
 
 std::vector<std::string> CommandTable::expectationKinds() const {

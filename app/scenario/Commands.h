@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,9 @@ public:
 private:
     std::vector<Command> commands_;
     std::vector<Expectation> expectations_;
+    // Where each verb and expectation kind is in the lists: every line of every script is looked up.
+    std::map<std::string, std::size_t, std::less<>> commandIndex_;
+    std::map<std::string, std::size_t, std::less<>> expectationIndex_;
 };
 
 // Each file of commands adds its part of the language.
