@@ -21,6 +21,16 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 mkdir -p build/fuzz/logs
+# The longest input worth making: a scene file runs to some 24 KB, a save file to a few pages, the
+# rest (prefabs, scripts, settings, answers) to a few KB. Longer inputs only slow every execution down.
+max_len() {
+  case $1 in
+    scene_data) echo 32768 ;;
+    save_store) echo 16384 ;;
+    *) echo 4096 ;;
+  esac
+}
+
 run_one() {
   local name=$1
   local work=build/fuzz/corpus/$name
@@ -28,7 +38,7 @@ run_one() {
   cp -n fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true
   local status=0
   ASAN_OPTIONS=detect_leaks=1 ./build/fuzz/fuzz/fuzz_"$name" \
-    -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
+    -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 -max_len="$(max_len "$name")" \
     -dict=fuzz/dict/"$name".dict -artifact_prefix="fuzz/crashes/$name/" \
     "$work" >"build/fuzz/logs/$name.log" 2>&1 || status=$?
   local execs
