@@ -104,6 +104,7 @@ struct GameHost::Platform {
     ProbeRouter probes;
     backends::DesktopReview review;
     backends::MemoryClipboard clipboard;
+    game::Clipboard* liveClipboard = &clipboard; // the window's, once it serves one
     backends::DesktopShareDialog shareDialog;
 };
 
@@ -198,7 +199,25 @@ backends::DesktopShareDialog* GameHost::shareDialog() {
 }
 
 game::Clipboard* GameHost::clipboard() {
-    return platform_ ? &platform_->clipboard : nullptr;
+    return platform_ ? platform_->liveClipboard : nullptr;
+}
+
+void GameHost::useClipboard(game::Clipboard& clipboard) {
+    if (!platform_) {
+        return;
+    }
+    platform_->liveClipboard = &clipboard;
+    platform_->shareDialog.setClipboard(clipboard);
+    world_->provide<game::Clipboard>(&clipboard);
+}
+
+void GameHost::setNetwork(rl::NetworkReachability reach) {
+    if (!platform_) {
+        return;
+    }
+    world_->facilities().application.internetReachability = reach;
+    // The sandbox network answers probes as the device reaches it.
+    platform_->sandboxNetwork.setOnline(reach != rl::NetworkReachability::NotReachable);
 }
 
 backends::DesktopHostBridge* GameHost::hostBridge() {

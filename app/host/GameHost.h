@@ -2,6 +2,7 @@
 
 #include "game/platform/SettingsStore.h"
 #include "rl/World.h"
+#include "rl/device/Application.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -88,7 +89,13 @@ public:
     backends::HttpProbe* httpProbe();
     backends::DesktopReview* review();
     backends::DesktopShareDialog* shareDialog();
+    // The clipboard the share dialog copies to: kept in memory, or the window system's once the window
+    // hands it over with useClipboard (after createWorld; it must outlive the world).
     game::Clipboard* clipboard();
+    void useClipboard(game::Clipboard& clipboard);
+    // How the device reaches the internet; the sandbox network answers the probes as it says
+    // (NotReachable: they fail). After createWorld.
+    void setNetwork(rl::NetworkReachability reach);
     backends::DesktopHostBridge* hostBridge();
 
 private:

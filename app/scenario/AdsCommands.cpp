@@ -43,11 +43,7 @@ void addAdsCommands(CommandTable& t) {
                           : s.args[0] == "wifi" ? rl::NetworkReachability::ReachableViaLocalAreaNetwork
                                                 : rl::NetworkReachability::ReachableViaCarrierDataNetwork;
                       GameHost* host = run.host;
-                      run.onPlatform([host, reach] {
-                          host->world()->facilities().application.internetReachability = reach;
-                          // The sandbox network answers probes as the device reaches it.
-                          host->sandboxNetwork()->setOnline(reach != rl::NetworkReachability::NotReachable);
-                      });
+                      run.onPlatform([host, reach] { host->setNetwork(reach); });
                   }});
     auto checkAds = [](const std::vector<std::string>& a, const std::string& verb) {
         if (!adFormatFromWord(a[0])) {

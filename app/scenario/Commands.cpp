@@ -39,6 +39,7 @@ const CommandTable& CommandTable::instance() {
         addPointerHoldCommands(t);
         addWindowCommands(t);
         addNetworkCommands(t);
+        addServicesCommands(t);
         addServicesExpectations(t);
         t.add(Command{
             "expect", 1, 7, Phase::Action, checkExpectation, [](const ScenarioStep& s, RunContext& run) {

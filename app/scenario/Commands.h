@@ -124,6 +124,7 @@ void addObjectExpectations(CommandTable& table);
 void addPointerHoldCommands(CommandTable& table);
 void addWindowCommands(CommandTable& table);
 void addNetworkCommands(CommandTable& table);
+void addServicesCommands(CommandTable& table);
 void addServicesExpectations(CommandTable& table);
 
 // Checks an expectation's words (kind first); an empty text when they are fine.

@@ -11,6 +11,7 @@
 #include "scenario/Commands.h"
 #include "scenario/Numbers.h"
 #include "scenario/Objects.h"
+#include "scenario/ScenarioWindow.h"
 
 #include <optional>
 
@@ -211,7 +212,12 @@ void addInputCommands(CommandTable& t) {
                                        a[0] + "'";
                   },
                   [](const ScenarioStep& s, RunContext& run) {
-                      run.world().facilities().focus.push(*navCommand(s.args[0]));
+                      rl::World& w = run.world();
+                      // In the window, the rating card or the share dialog takes it while it is up.
+                      if (run.window && run.window->navigate(*navCommand(s.args[0]))) {
+                          return;
+                      }
+                      w.facilities().focus.push(*navCommand(s.args[0]));
                   }});
     t.add(Expectation{"focused", 1, 1, {}, [](const auto& a, RunContext& run) {
                           rl::World& w = run.world();

@@ -150,7 +150,7 @@ void addSetupCommands(CommandTable& t) {
                           run.beforeStart(s);
                       }
                       if (run.window) {
-                          run.window->attach(w);
+                          run.window->attach(*run.host, w);
                       }
                       const bool ok =
                           s.args.empty() ? run.host->startFirstScene() : run.host->startScene(s.args[0]);

@@ -77,7 +77,7 @@ std::optional<rl::Color> parseStepColor(const std::string& text) {
 bool isWindowStep(const ScenarioStep& step) {
     return step.verb == "screenshot" || step.verb == "mouse-click" || step.verb == "mouse-down" ||
            step.verb == "mouse-move" || step.verb == "mouse-up" || step.verb == "window-size" ||
-           step.verb == "player-ads" ||
+           step.verb == "player-ads" || step.verb == "window-key" ||
            (step.verb == "expect" && !step.args.empty() &&
             (step.args[0] == "pixel" || step.args[0] == "region"));
 }
@@ -186,6 +186,24 @@ void addWindowCommands(CommandTable& t) {
                                               std::atoi(s.args[1].c_str()));
                       }});
     }
+    t.add(Command{"window-key", 1, 1, Phase::Action,
+                  [](const std::vector<std::string>& a) {
+                      static const char* const kKeys[] = {"F9", "Tab",  "Shift+Tab", "Left",  "Right",
+                                                          "Up", "Down", "Return",    "Escape"};
+                      for (const char* k : kKeys) {
+                          if (a[0] == k) {
+                              return std::string();
+                          }
+                      }
+                      return "window-key takes F9, Tab, Shift+Tab, Left, Right, Up, Down, Return or Escape, "
+                             "not '" +
+                             a[0] + "'";
+                  },
+                  [](const ScenarioStep& s, RunContext& run) {
+                      if (!windowOf(run).key(s.args[0])) {
+                          throw StepFailure{2, "window-key: the window has no key '" + s.args[0] + "'"};
+                      }
+                  }});
     t.add(Command{"player-ads", 0, 0, Phase::Action, {}, [](const ScenarioStep&, RunContext& run) {
                       windowOf(run).playerAnswersAds();
                   }});

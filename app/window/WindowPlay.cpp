@@ -3,6 +3,7 @@
 #include "backends/ads/SandboxAdNetwork.h"
 #include "backends/ads/SandboxConsent.h"
 #include "backends/desktop/DesktopAudio.h"
+#include "backends/desktop/DesktopClipboard.h"
 #include "backends/desktop/DesktopGamepad.h"
 #include "backends/desktop/DesktopInput.h"
 #include "backends/desktop/DesktopLoop.h"
@@ -15,8 +16,11 @@
 #include "rl/Log.h"
 #include "scenario/ScenarioWindow.h"
 #include "window/AdOverlay.h"
+#include "window/NetworkKey.h"
+#include "window/ServicesOverlay.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -29,16 +33,24 @@ class ScenarioWindowAdapter final : public ScenarioWindow {
 public:
     explicit ScenarioWindowAdapter(backends::DesktopWindow& window) : window_(window) {}
 
-    void attach(rl::World& world) override {
+    void attach(GameHost& host, rl::World& world) override {
         window_.attach(world);
-        // The sandbox's cards and forms are drawn as they come and go by themselves.
-        if (overlay_) {
-            window_.removeUiPass(overlay_.get());
+        // The sandbox's cards and forms, the rating card and the share dialog are drawn as they come
+        // and go by themselves; the F9 line over them all.
+        for (backends::UiPass* pass :
+             {static_cast<backends::UiPass*>(overlay_.get()), static_cast<backends::UiPass*>(services_.get()),
+              static_cast<backends::UiPass*>(networkKey_.get())}) {
+            if (pass) {
+                window_.removeUiPass(pass);
+            }
         }
-        overlay_ = std::make_unique<AdOverlay>(
-            dynamic_cast<backends::SandboxAdNetwork*>(world.service<game::AdsSdk>()),
-            dynamic_cast<backends::SandboxConsent*>(world.service<game::ConsentApi>()));
+        overlay_ = std::make_unique<AdOverlay>(host.adNetwork(), host.consent());
+        services_ = std::make_unique<ServicesOverlay>(host.review(), host.shareDialog());
+        networkKey_ = std::make_unique<NetworkKey>(host);
+        window_.addUiPass(services_.get());
         window_.addUiPass(overlay_.get());
+        window_.addUiPass(networkKey_.get());
+        host.useClipboard(clipboard_);
     }
     bool screenshot(const std::filesystem::path& file, std::string& error) override {
         const bool ok = window_.saveScreenshot(file, error);
@@ -86,6 +98,34 @@ public:
         }
         deliver(e, *world);
     }
+    bool key(const std::string& name) override {
+        rl::World* world = window_.world();
+        static const std::pair<const char*, SDL_Keycode> kKeys[] = {
+            {"F9", SDLK_F9},     {"Tab", SDLK_TAB},       {"Shift+Tab", SDLK_TAB},
+            {"Left", SDLK_LEFT}, {"Right", SDLK_RIGHT},   {"Up", SDLK_UP},
+            {"Down", SDLK_DOWN}, {"Return", SDLK_RETURN}, {"Escape", SDLK_ESCAPE}};
+        const auto it =
+            std::find_if(std::begin(kKeys), std::end(kKeys), [&](const auto& k) { return name == k.first; });
+        if (!world || it == std::end(kKeys)) {
+            return false;
+        }
+        const bool shift = name == "Shift+Tab";
+        for (const bool down : {true, false}) {
+            SDL_Event e{};
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_.sdlWindow()));
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = it->second;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(it->second);
+            e.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
+            deliver(e, *world);
+        }
+        return true;
+    }
+    bool navigate(rl::ui::NavCommand command) override {
+        rl::World* world = window_.world();
+        return world && services_ && services_->navigate(command, *world);
+    }
     void playerAnswersAds() override {
         if (rl::World* world = window_.world()) {
             if (auto* ads = dynamic_cast<backends::SandboxAdNetwork*>(world->service<game::AdsSdk>())) {
@@ -102,8 +142,16 @@ public:
     }
 
 private:
+    // As the window's own handlers go: F9, the sandbox's dialogs, the rating card and the share
+    // dialog, then the keyboard and mouse as the engine's input.
     void deliver(const SDL_Event& e, rl::World& world) {
+        if (networkKey_ && networkKey_->handleEvent(e, world, window_)) {
+            return;
+        }
         if (overlay_ && overlay_->handleEvent(e, world, window_)) {
+            return;
+        }
+        if (services_ && services_->handleEvent(e, world, window_)) {
             return;
         }
         input_.handleEvent(e, world, window_);
@@ -125,6 +173,9 @@ private:
 
     backends::DesktopWindow& window_;
     std::unique_ptr<AdOverlay> overlay_;
+    std::unique_ptr<ServicesOverlay> services_;
+    std::unique_ptr<NetworkKey> networkKey_;
+    backends::DesktopClipboard clipboard_;
     backends::DesktopInput input_;
     bool buttonHeld_ = false;
     backends::Image picture_;
@@ -163,6 +214,7 @@ int playInWindow(const HostOptions& hostOptions, const WindowPlayOptions& wo) {
     }
     HostOptions ho = hostOptions;
     ho.realClock = true;
+    backends::DesktopClipboard clipboard; // outlives the game, which copies to it
     GameHost host(ho);
     rl::World& world = host.createWorld();
     // The sandbox's ads and forms wait for the player, who answers them on the overlay; it takes the
@@ -174,18 +226,29 @@ int playInWindow(const HostOptions& hostOptions, const WindowPlayOptions& wo) {
         host.consent()->interactive = true;
     }
     AdOverlay ads(host.adNetwork(), host.consent());
-    window->addEventHandler(&ads);
-    // The devices, each feeding the engine's input: keyboard and mouse, game controllers, fingers, the
-    // tilt; and the sound, which stands still while the game is in the background.
+    // The rating card and the share dialog are answered in the window too, and the share dialog copies
+    // to the system's clipboard; F9 takes the sandbox network away and gives it back, whatever is up.
+    ServicesOverlay services(host.review(), host.shareDialog());
+    NetworkKey networkKey(host);
+    host.useClipboard(clipboard);
     backends::DesktopInput input;
     backends::DesktopGamepad gamepad;
     backends::DesktopTouch touch;
     backends::DesktopTilt tilt(&gamepad);
+    window->addEventHandler(&networkKey);
+    // The controller first: it only takes its own events, and the focus commands it makes (a flick
+    // of the stick among them) are then there for a card or a dialog to take before the menus do.
+    window->addEventHandler(&gamepad);
+    window->addEventHandler(&ads);
+    window->addEventHandler(&services);
+    // The devices, each feeding the engine's input: keyboard and mouse, game controllers, fingers, the
+    // tilt; and the sound, which stands still while the game is in the background.
     window->addEventHandler(&input);
     backends::UiRenderer ui;
     window->addUiPass(&ui);
+    window->addUiPass(&services);
     window->addUiPass(&ads);
-    window->addEventHandler(&gamepad);
+    window->addUiPass(&networkKey);
     window->addEventHandler(&touch);
     window->addEventHandler(&tilt);
     std::string soundError;

@@ -1,5 +1,7 @@
 #include "backends/services/DesktopReview.h"
 
+#include "rl/Facilities.h"
+#include "rl/Log.h"
 #include "rl/MainThreadQueue.h"
 
 #include <algorithm>
@@ -54,9 +56,18 @@ std::unique_ptr<game::ReviewManager> DesktopReview::CreateReviewManager() {
     return std::make_unique<Client>(*this, state_);
 }
 
-void DesktopReview::closeCard(int stars) {
+bool DesktopReview::closeCard(int stars) {
+    if (!state_->cardUp) {
+        return false;
+    }
     state_->cardUp = false;
     state_->lastStars = std::clamp(stars, 0, 5);
+    // The player's answer: a recording journals the line, so that its replay logs it too.
+    rl::logFromFrontEnd(world_, rl::LogLevel::Info,
+                        state_->lastStars > 0
+                            ? "Rating card: " + std::to_string(state_->lastStars) + " of 5 stars given"
+                            : std::string("Rating card: not now"));
+    return true;
 }
 
 } // namespace backends

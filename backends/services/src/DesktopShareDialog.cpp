@@ -8,4 +8,13 @@ void DesktopShareDialog::share(const std::string& subject, const std::string& te
     clipboard_->SetClipboardText(text);
 }
 
+bool DesktopShareDialog::copy() {
+    if (!open_ || shown_.empty()) {
+        return false;
+    }
+    ++copies_;
+    clipboard_->SetClipboardText(shown_.back().text);
+    return true;
+}
+
 } // namespace backends

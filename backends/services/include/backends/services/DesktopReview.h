@@ -10,7 +10,8 @@ namespace backends {
 // The store's review flow on the desktop: an in-game rating card. A request answers with a ticket in
 // the next frame; a launch puts the card up (the window draws it while `cardUp`, and closes it with
 // the player's stars) and is done at once, as the store's flow tells the game nothing about the
-// rating. Headless the cards are only counted. Errors can be set for tests.
+// rating. Headless the cards are counted and stay up until a scenario answers them. Errors can be set
+// for tests.
 class DesktopReview final : public game::ReviewService {
 public:
     explicit DesktopReview(rl::World& world);
@@ -26,8 +27,9 @@ public:
     bool cardUp() const { return state_->cardUp; }
     int cardsShown() const { return state_->cardsShown; }
     int requests() const { return state_->requests; }
-    // The player leaves the card (the window's close, with 0 to 5 stars; 0 for none).
-    void closeCard(int stars);
+    // The player leaves the card: Submit with 1 to 5 stars, Not now with 0. The rating goes to the
+    // log, as the desktop's store keeps it; the game learns nothing of it. False when no card is up.
+    bool closeCard(int stars);
     int lastStars() const { return state_->lastStars; }
 
 private:
