@@ -8,7 +8,7 @@ routeline_test(services_test
 
 # The review prompt once per installation and sharing through the desktop's share dialog, played by
 # the real executable on the game's own content.
-foreach(scn review_once share share_reminder)
+foreach(scn review_once share share_reminder answers)
   add_test(NAME scenario_services_${scn}
            COMMAND routeline sim ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/services/${scn}.scn
                    --content ${PROJECT_SOURCE_DIR}/content)

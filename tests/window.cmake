@@ -29,9 +29,10 @@ foreach(scn career_day seasons career_traffic_light showroom)
 endforeach()
 
 # What is drawn on the canvases over the 3D view, and pressed as a player presses it: the first scene,
-# the consent form, the menus, the driving screen and the sandbox's ads at 1280x720, and the same
+# the consent form, the menus, the driving screen, the sandbox's ads, the store's rating card, the share
+# dialog with the system clipboard and the network's key at 1280x720, and the same
 # layout in a tall phone-shaped window (on a square virtual screen that can hold it).
-foreach(scn ui_first_scene ui_consent ui_menus ui_driving ui_ads)
+foreach(scn ui_first_scene ui_consent ui_menus ui_driving ui_ads ui_review ui_share ui_network)
   add_test(NAME window_${scn}
            COMMAND ${XVFB} $<TARGET_FILE:routeline> sim ${WINDOW_SCENARIOS}/${scn}.scn --window
            WORKING_DIRECTORY ${WINDOW_OUT})

@@ -64,14 +64,14 @@ void NetworkKey::drawUi(const rl::World&, int width, int height) {
         return;
     }
     const float W = static_cast<float>(width), H = static_cast<float>(height);
-    // Two of the game's canvas units, as the sandbox's dialogs count.
-    const float u = 2.0f * std::min(W / 1280.0f, H / 720.0f);
+    // Two of the game's canvas units at 1280x720, as many in the same window upright.
+    const float u = 2.0f * std::max(std::min(W / 1280.0f, H / 720.0f), std::min(W / 720.0f, H / 1280.0f));
     // A long line (with the probes' address) takes two.
     const bool twoLines = line.size() > 40;
     const float w = std::min(W - 24 * u, twoLines ? 320 * u : 230 * u), h = twoLines ? 34 * u : 18 * u;
     // Low in the middle, where toasts go: between the menu's store button and its bottom row, just
     // above the driving screen's speedometer; over the game and its dialogs.
-    const rl::ui::Rect r{(W - w) * 0.5f, std::min(70 * u, H * 0.5f), w, h};
+    const rl::ui::Rect r{(W - w) * 0.5f, std::min(66 * u, H * 0.5f), w, h};
     painter_.rect(r, rgb(0x1c2331, 0.92f), rgb(0x0e131c, 0.92f), h * 0.5f, rgb(0xffffff, 0.5f), 1.5f * u);
     painter_.text(line, {r.x + 10 * u, r.y, r.w - 20 * u, r.h}, 11 * u, rgb(0xffffff));
     painter_.end();

@@ -18,9 +18,11 @@ rl::Color rgb(int hex, float a = 1.0f) {
             static_cast<float>(hex & 255) / 255.0f, a};
 }
 
-// Density-independent pixels, as the sandbox's dialogs count them: two of the game's canvas units.
+// Density-independent pixels: two of the game's canvas units at 1280x720, and as many in a window of
+// the same size turned on its side (a phone held upright), where the card still fits across.
 float dp(int width, int height) {
-    return 2.0f * std::min(static_cast<float>(width) / 1280.0f, static_cast<float>(height) / 720.0f);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    return 2.0f * std::max(std::min(w / 1280.0f, h / 720.0f), std::min(w / 720.0f, h / 1280.0f));
 }
 
 constexpr int kStars = 5;

@@ -128,6 +128,51 @@ TEST_F(Services, TheSendIntentIsBuiltOnTheBridgeAndOnTheDesktopTheShareDialogCop
     EXPECT_EQ(share->shares, 2);
 }
 
+// How the player leaves the card and the dialog, as the window's buttons (and a scenario) do it.
+TEST_F(Services, TheCardIsLeftOnceWithItsStarsOrNotNowAndTheAnswerIsLogged) {
+    EXPECT_FALSE(review.closeCard(5)); // no card up: nothing to answer, nothing logged
+    auto* r = component<game::RManager>("Review");
+    world.runFrames(1);
+    const struct {
+        int stars;
+        int kept;
+        const char* line;
+    } answers[] = {{4, 4, "Rating card: 4 of 5 stars given"},
+                   {0, 0, "Rating card: not now"},
+                   {9, 5, "Rating card: 5 of 5 stars given"}};
+    for (const auto& a : answers) {
+        r->show_review();
+        world.runFrames(3);
+        ASSERT_TRUE(review.cardUp());
+        EXPECT_TRUE(review.closeCard(a.stars));
+        EXPECT_FALSE(review.cardUp());
+        EXPECT_EQ(review.lastStars(), a.kept);
+        EXPECT_TRUE(log->contains(a.line)) << a.line;
+        EXPECT_FALSE(review.closeCard(1)); // a second answer to the same card changes nothing
+        EXPECT_EQ(review.lastStars(), a.kept);
+    }
+    EXPECT_EQ(review.cardsShown(), 3);
+}
+
+TEST_F(Services, TheDialogsCopyPutsItsTextOnTheClipboardAgainUntilItCloses) {
+    EXPECT_FALSE(dialog.copy()); // nothing open
+    dialog.share("Routeline", "https://example.org/a");
+    EXPECT_EQ(clipboard.GetClipboardText(), "https://example.org/a");
+    clipboard.SetClipboardText("something the player copied since");
+    EXPECT_TRUE(dialog.copy());
+    EXPECT_EQ(clipboard.GetClipboardText(), "https://example.org/a");
+    EXPECT_EQ(dialog.copies(), 1);
+    // Copy takes the dialog that is up, not the first one shown.
+    dialog.share("Routeline", "https://example.org/b");
+    EXPECT_TRUE(dialog.copy());
+    EXPECT_EQ(clipboard.GetClipboardText(), "https://example.org/b");
+    dialog.close();
+    clipboard.SetClipboardText("later");
+    EXPECT_FALSE(dialog.copy());
+    EXPECT_EQ(clipboard.GetClipboardText(), "later");
+    EXPECT_EQ(dialog.copies(), 2);
+}
+
 class Reminder : public Services {
 protected:
     Reminder() {
