@@ -44,6 +44,8 @@ public:
     // A controller's focus command, taken by the rating card or the share dialog when one is up (true);
     // false leaves it to the game's menus.
     virtual bool navigate(rl::ui::NavCommand command) = 0;
+    // What the window system's clipboard holds, read back from it (whatever clipboard the game has).
+    virtual std::string systemClipboard() = 0;
     // The window takes this size (its pictures and the game's screen follow in the next frames).
     virtual void resize(int width, int height) = 0;
     // The sandbox's full-screen ads and consent forms wait for the player's clicks on their buttons,
@@ -53,7 +55,7 @@ public:
 
 // The steps that need the window: `screenshot PATH`, `mouse-click X Y`, `mouse-down|mouse-move|mouse-up
 // X Y`, `window-key KEY`, `window-size W H`, `player-ads`,
-// `expect pixel ...` and `expect region ...`.
+// `expect pixel ...`, `expect region ...` and `expect system-clipboard ...`.
 bool isWindowStep(const ScenarioStep& step);
 // The first window step of a script, if any (a headless run refuses such a script).
 const ScenarioStep* firstWindowStep(const ScenarioScript& script);

@@ -79,7 +79,7 @@ bool isWindowStep(const ScenarioStep& step) {
            step.verb == "mouse-move" || step.verb == "mouse-up" || step.verb == "window-size" ||
            step.verb == "player-ads" || step.verb == "window-key" ||
            (step.verb == "expect" && !step.args.empty() &&
-            (step.args[0] == "pixel" || step.args[0] == "region"));
+            (step.args[0] == "pixel" || step.args[0] == "region" || step.args[0] == "system-clipboard"));
 }
 
 const ScenarioStep* firstWindowStep(const ScenarioScript& script) {
@@ -220,6 +220,10 @@ void addWindowCommands(CommandTable& t) {
                   [](const ScenarioStep& s, RunContext& run) {
                       windowOf(run).resize(std::atoi(s.args[0].c_str()), std::atoi(s.args[1].c_str()));
                   }});
+    t.add(Expectation{"system-clipboard", 1, 1, {}, [](const std::vector<std::string>& a, RunContext& run) {
+                          const std::string found = windowOf(run).systemClipboard();
+                          return Outcome{found == a[1], inQuotes(a[1]), inQuotes(found)};
+                      }});
     t.add(Expectation{"pixel", 4, 4, checkColourWords, colourAt});
     t.add(Expectation{"region", 6, 6, checkColourWords, colourAt});
 }

@@ -122,6 +122,12 @@ public:
         }
         return true;
     }
+    std::string systemClipboard() override {
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? text : "";
+        SDL_free(text);
+        return out;
+    }
     bool navigate(rl::ui::NavCommand command) override {
         rl::World* world = window_.world();
         return world && services_ && services_->navigate(command, *world);
