@@ -334,12 +334,14 @@ bool ServicesOverlay::handleEvent(const SDL_Event& e, rl::World& world, backends
         }
         return true;
     }
+    case SDL_KEYUP:
+        // A key held before the card came up (an arrow driving the bus) is let go behind it too.
+        return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEMOTION:
     case SDL_MOUSEWHEEL:
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_KEYUP:
     case SDL_TEXTINPUT:
         return true;
     default:
