@@ -43,6 +43,11 @@ add_test(NAME window_ui_tall
                  ${WINDOW_SCENARIOS}/ui_tall.scn --window
          WORKING_DIRECTORY ${WINDOW_OUT})
 set_tests_properties(window_ui_tall PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 300)
+add_test(NAME window_ui_services_tall
+         COMMAND sh ${XVFB_SH} 1280x1280x24 $<TARGET_FILE:routeline> sim
+                 ${WINDOW_SCENARIOS}/ui_services_tall.scn --window
+         WORKING_DIRECTORY ${WINDOW_OUT})
+set_tests_properties(window_ui_services_tall PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 300)
 
 # Without a display the game says so in one line and stops at once.
 add_test(NAME window_no_display_exits_2
