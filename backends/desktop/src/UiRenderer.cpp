@@ -385,6 +385,7 @@ struct Motion {
     bool hidden = false;
     float opacity = 1.0f;
     float scale = 1.0f;
+    float fill = 1.0f; // a share of the images' own fill
 };
 Motion motionOf(const rl::GameObject& o, double seconds) {
     Motion m;
@@ -407,13 +408,16 @@ Motion motionOf(const rl::GameObject& o, double seconds) {
             m.opacity *= 1.0f - t;
         } else if (f->clip == "fade_in") {
             m.opacity *= t;
+        } else if (f->clip == "drain") {
+            // A countdown bar: what is left of the time it shows.
+            m.fill *= 1.0f - t;
         }
     }
     return m;
 }
 
 void drawObject(UiPainter& painter, rl::GameObject& o, const rl::ui::Placement& p,
-                const rl::GameObject* focused, float opacity) {
+                const rl::GameObject* focused, float opacity, float fillShare) {
     const rl::ui::Rect& r = p.rect;
     const float s = p.scale;
     const float angle = o.transform().localEulerAngles().z * rl::kDeg2Rad;
@@ -438,7 +442,7 @@ void drawObject(UiPainter& painter, rl::GameObject& o, const rl::ui::Placement& 
             continue;
         const Look look = lookOf(img->sprite);
         const rl::Color c = times(img->color, tint);
-        const float fill = img->fillAmount();
+        const float fill = img->fillAmount() * fillShare;
         const int method = fill < 1.0f ? static_cast<int>(img->fillMethod) + 1 : 0;
         if (!look.none) {
             if (img->sprite == "loading_bar" || (fill < 1.0f && method != 3)) {
@@ -610,7 +614,7 @@ void UiRenderer::drawUi(const rl::World& constWorld, int width, int height) {
                 shown.rect = {c.x - p.rect.w * m.scale * 0.5f, c.y - p.rect.h * m.scale * 0.5f,
                               p.rect.w * m.scale, p.rect.h * m.scale};
             }
-            drawObject(painter_, o, shown, focused, opacity);
+            drawObject(painter_, o, shown, focused, opacity, m.fill);
             return true;
         });
     }
