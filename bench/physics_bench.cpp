@@ -64,7 +64,7 @@ void BM_PhysicsStep_BusAnd50Crates(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep_BusAnd50Crates);
 
-// What a city of static colliders costs each step (checking each for a move).
+// What a city of static colliders costs each step (nothing, unless one of them moves).
 void BM_PhysicsStep_BusAnd1000StaticColliders(benchmark::State& state) {
     Scene scene(0, 1000, false);
     for (auto _ : state) {
@@ -74,7 +74,7 @@ void BM_PhysicsStep_BusAnd1000StaticColliders(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep_BusAnd1000StaticColliders);
 
-// Of which: bringing Bullet up to date with the scene (every collider checked for a move).
+// Of which: bringing Bullet up to date with the scene (only what changed is looked at).
 void BM_Sync_1000StaticColliders(benchmark::State& state) {
     Scene scene(0, 1000, false);
     for (auto _ : state) {

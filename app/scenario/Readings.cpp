@@ -4,6 +4,7 @@
 #include "rl/GameObject.h"
 #include "rl/Reflection.h"
 #include "rl/StaticFields.h"
+#include "rl/physics/Collider.h"
 #include "rl/resources/Asset.h"
 #include "scenario/Numbers.h"
 #include "scenario/Objects.h"
@@ -909,14 +910,18 @@ std::string writePath(rl::GameObject& object, const FieldPath& path, const std::
     if (!field) {
         return path.cls + " has no field " + name;
     }
-    if (simpleKind(field->kind)) {
-        return setSimple(*field, field->address(*c), text, true);
-    }
     std::string why;
-    if (!rl::fieldFromText(rl::accessOf(*field, *c), text, why)) {
-        return why;
+    if (simpleKind(field->kind)) {
+        why = setSimple(*field, field->address(*c), text, true);
+    } else {
+        if (!rl::fieldFromText(rl::accessOf(*field, *c), text, why) && why.empty()) {
+            why = "not a value for " + name;
+        }
     }
-    return {};
+    if (auto* collider = dynamic_cast<rl::Collider*>(c); collider && why.empty()) {
+        collider->changed(); // the physics reads a static collider's fields again only when told
+    }
+    return why;
 }
 
 // ---- World readings ----

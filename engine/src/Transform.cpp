@@ -1,6 +1,7 @@
 #include "rl/Transform.h"
 
 #include "rl/GameObject.h"
+#include "rl/World.h"
 
 namespace rl {
 
@@ -15,6 +16,7 @@ Vec3 Transform::position() const {
 void Transform::setPosition(const Vec3& world) {
     const GameObject* parent = owner_->parent();
     localPosition_ = parent ? parent->transform().inverseTransformPoint(world) : world;
+    changed();
 }
 
 Quat Transform::rotation() const {
@@ -26,6 +28,7 @@ void Transform::setRotation(const Quat& world) {
     const GameObject* parent = owner_->parent();
     localRotation_ =
         parent ? (parent->transform().rotation().inverse() * world).normalized() : world.normalized();
+    changed();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -42,6 +45,10 @@ Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
     const Vec3 r = rotation().inverse() * (world - position());
     auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
     return {safeDiv(r.x, s.x), safeDiv(r.y, s.y), safeDiv(r.z, s.z)};
+}
+
+void Transform::noteChanged() {
+    owner_->world().noteChanged(*owner_);
 }
 
 void Transform::lookAt(const Vec3& worldTarget, const Vec3& up) {

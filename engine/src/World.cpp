@@ -56,6 +56,10 @@ World::World(WorldOptions options) : options_(std::move(options)) {
 
 World::~World() {
     tearingDown_ = true;
+    for (GameObject* o : changed_) {
+        o->changeNoted_ = false;
+    }
+    changed_.clear();
     if (active_) {
         unloadScene(*active_);
     }
@@ -255,6 +259,10 @@ void World::destroyPass() {
     keep.reserve(objects_.size());
     for (auto& o : objects_) {
         if (o->destroyed_) {
+            if (o->changeNoted_) {
+                std::erase(changed_, o.get());
+                o->changeNoted_ = false;
+            }
             for (auto& c : o->components_) {
                 c->gameObject_ = nullptr;
             }

@@ -216,6 +216,8 @@ void World::setObjectParent(GameObject& object, GameObject* parent, bool keepWor
             {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
 
+    object.transform_.changed(); // other parents: watchers look again, whatever the place
+
     std::vector<GameObject*> on;
     std::vector<GameObject*> off;
     refreshActive(object, parent ? parent->activeInHierarchy_ : true, on, off);
@@ -582,6 +584,23 @@ std::size_t World::liveComponentCount() const {
         }
     }
     return n;
+}
+
+std::vector<GameObject*> World::takeChangedObjects() {
+    std::vector<GameObject*> out;
+    out.swap(changed_);
+    for (GameObject* o : out) {
+        o->changeNoted_ = false;
+    }
+    std::erase_if(out, [](const GameObject* o) { return o->destroyed_; });
+    return out;
+}
+
+void World::noteChanged(GameObject& object) {
+    if (!object.changeNoted_ && !object.destroyed_ && !tearingDown_) {
+        object.changeNoted_ = true;
+        changed_.push_back(&object);
+    }
 }
 
 } // namespace rl

@@ -2,6 +2,7 @@
 #include "PhysicsFixture.h"
 #include "rl/physics/LayerMask.h"
 
+#include <functional>
 #include <optional>
 
 using namespace physicstest;
@@ -95,6 +96,91 @@ TEST_F(Queries, SeeCollidersAddedSinceTheLastStepAndMovesAfterTheNext) {
     post->SetActive(false);
     EXPECT_FALSE(physics->raycast({0, 10, 0}, {0, -1, 0}).has_value());
 }
+
+// A collider without a Rigidbody is looked at again only when something about it changes: each way
+// the game changes one must reach Bullet by the next step, after a few quiet steps first.
+struct StaticChange {
+    const char* name;
+    // Changes the post (a 1 m box at the origin, under Block, under City) and says where a ray down
+    // from 10 m above the origin now meets it (-1: no more).
+    std::function<float(rl::GameObject& post, rl::GameObject& block, rl::GameObject& city, rl::World&)>
+        change;
+};
+
+class StaticChanges : public PhysicsFixture, public ::testing::WithParamInterface<StaticChange> {};
+
+TEST_P(StaticChanges, ReachTheNextStep) {
+    rl::GameObject* city = world.createObject("City");
+    rl::GameObject* block = world.createObject("Block", city);
+    rl::GameObject* post = box("Post", {0, 0, 0}, {1, 1, 1}, block);
+    steps(3);
+    auto hit = physics->raycast({0, 10, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 9.5f, 1e-3f);
+    const float expected = GetParam().change(*post, *block, *city, world);
+    steps(1);
+    hit = physics->raycast({0, 10, 0}, {0, -1, 0}, rl::PhysicsWorld::kUnlimited, rl::LayerMask::of(0));
+    if (expected < 0) {
+        EXPECT_FALSE(hit.has_value());
+    } else {
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_NEAR(hit->distance, expected, 1e-3f);
+    }
+    steps(2); // and it stays so
+    hit = physics->raycast({0, 10, 0}, {0, -1, 0}, rl::PhysicsWorld::kUnlimited, rl::LayerMask::of(0));
+    EXPECT_EQ(hit.has_value(), expected >= 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, StaticChanges,
+    ::testing::Values(StaticChange{"ItsObjectMoves",
+                                   [](rl::GameObject& post, rl::GameObject&, rl::GameObject&, rl::World&) {
+                                       post.transform().setLocalPosition({0, 5, 0});
+                                       return 4.5f;
+                                   }},
+                      StaticChange{"AnObjectAboveItMoves",
+                                   [](rl::GameObject&, rl::GameObject&, rl::GameObject& city, rl::World&) {
+                                       city.transform().setPosition({0, 2, 0});
+                                       return 7.5f;
+                                   }},
+                      StaticChange{"AnObjectAboveItScales",
+                                   [](rl::GameObject&, rl::GameObject& block, rl::GameObject&, rl::World&) {
+                                       block.transform().setLocalScale({1, 4, 1});
+                                       return 8.0f;
+                                   }},
+                      StaticChange{"ItMovesUnderAnotherParent",
+                                   [](rl::GameObject& post, rl::GameObject&, rl::GameObject&, rl::World& w) {
+                                       rl::GameObject* lift = w.createObject("Lift");
+                                       lift->transform().setPosition({0, 3, 0});
+                                       post.setParent(lift, false);
+                                       return 6.5f;
+                                   }},
+                      StaticChange{"ItMovesAway",
+                                   [](rl::GameObject& post, rl::GameObject&, rl::GameObject&, rl::World&) {
+                                       post.transform().setPosition({50, 0, 0});
+                                       return -1.0f;
+                                   }},
+                      StaticChange{"ItsLayerChanges",
+                                   [](rl::GameObject& post, rl::GameObject&, rl::GameObject&, rl::World&) {
+                                       post.setLayer(9); // the ray looks at layer 0 only
+                                       return -1.0f;
+                                   }},
+                      StaticChange{"ItGrowsAndSaysSo",
+                                   [](rl::GameObject& post, rl::GameObject&, rl::GameObject&, rl::World&) {
+                                       rl::BoxCollider& c = PhysicsFixture::collider(&post);
+                                       c.size = {1, 5, 1};
+                                       c.changed();
+                                       return 7.5f;
+                                   }},
+                      StaticChange{"ItBecomesATriggerAndSaysSo",
+                                   [](rl::GameObject& post, rl::GameObject&, rl::GameObject&, rl::World&) {
+                                       rl::BoxCollider& c = PhysicsFixture::collider(&post);
+                                       c.center = {0, 1, 0};
+                                       c.isTrigger = true;
+                                       c.changed();
+                                       return 8.5f; // triggers are hit by default queries
+                                   }}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Queries, TheIgnoreRaycastLayerIsLeftOutUnlessAskedFor) {
     rl::GameObject* glass = box("Glass", {0, 0, 0}, {1, 1, 1});

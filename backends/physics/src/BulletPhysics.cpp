@@ -110,6 +110,9 @@ void BulletPhysics::rigidbodyEnabled(rl::Rigidbody& body) {
 void BulletPhysics::rigidbodyDisabled(rl::Rigidbody& body) {
     impl_->removeRigidbody(body);
 }
+void BulletPhysics::colliderChanged(rl::Collider& collider) {
+    impl_->colliderChanged(collider);
+}
 
 void BulletPhysics::sync() {
     impl_->sync();

@@ -106,6 +106,9 @@ struct BodyRecord {
     static constexpr int kTag = 0x524C4259;
 
     BodyKind kind = BodyKind::Static;
+    std::uint64_t seq = 0; // creation order: the order the sync looks at bodies in
+    // Static, Trigger: on the list of bodies the next sync looks at (new, or something about it changed).
+    bool due = false;
     rl::Rigidbody* rigidbody = nullptr; // Body
     rl::GameObject* object = nullptr;   // the Rigidbody's object, or the collider's
     ColliderRecord* single = nullptr;   // Static, Trigger
@@ -192,6 +195,11 @@ struct BulletPhysics::Impl {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders; // registration order
     std::vector<std::unique_ptr<BodyRecord>> bodies;        // creation order
+    std::vector<BodyRecord*> movers;                        // of those, the Rigidbodies' (creation order)
+    // Static and trigger bodies the next sync must look at; the others are as Bullet has them, and
+    // stay so until their objects (watched) change or their colliders say so.
+    std::vector<BodyRecord*> dueSingles;
+    std::uint64_t nextSeq = 1;
     std::unordered_map<rl::InstanceId, ColliderRecord*> colliderById;
     std::unordered_map<const rl::Rigidbody*, BodyRecord*> bodyByRigidbody;
     std::uint64_t nextOrder = 1;
@@ -220,6 +228,10 @@ struct BulletPhysics::Impl {
     BodyRecord& newBody(BodyKind kind, rl::GameObject* object);
     void destroyBody(BodyRecord& body);
     void forgetTouches(rl::InstanceId collider);
+    void colliderChanged(rl::Collider& collider);
+    void markDue(BodyRecord& body);
+    // The static and trigger colliders at or below the objects the world says changed become due.
+    void takeChanges();
     void addVehicle(VehicleBody& vehicle, const rl::Rigidbody& chassis);
     void removeVehicle(VehicleBody& vehicle);
     void attachVehicles();

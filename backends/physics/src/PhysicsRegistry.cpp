@@ -82,9 +82,62 @@ BodyRecord& BulletPhysics::Impl::newBody(BodyKind kind, rl::GameObject* object) 
     auto body = std::make_unique<BodyRecord>();
     body->kind = kind;
     body->object = object;
+    body->seq = nextSeq++;
     BodyRecord& out = *body;
     bodies.push_back(std::move(body));
+    if (kind == BodyKind::Body) {
+        movers.push_back(&out);
+    } else {
+        markDue(out);
+    }
     return out;
+}
+
+void BulletPhysics::Impl::markDue(BodyRecord& body) {
+    if (body.kind != BodyKind::Body && !body.due) {
+        body.due = true;
+        dueSingles.push_back(&body);
+    }
+}
+
+void BulletPhysics::Impl::colliderChanged(rl::Collider& collider) {
+    const auto it = colliderById.find(collider.instanceId());
+    if (it == colliderById.end()) {
+        return;
+    }
+    if (BodyRecord* home = it->second->home) {
+        markDue(*home);
+    }
+}
+
+namespace {
+void collidersBelow(const rl::GameObject& object, std::vector<const rl::Collider*>& out) {
+    for (const auto& component : object.components()) {
+        if (const auto* collider = dynamic_cast<const rl::Collider*>(component.get())) {
+            out.push_back(collider);
+        }
+    }
+    for (const rl::GameObject* child : object.children()) {
+        collidersBelow(*child, out);
+    }
+}
+} // namespace
+
+void BulletPhysics::Impl::takeChanges() {
+    const std::vector<rl::GameObject*> changed = world.takeChangedObjects();
+    if (changed.empty()) {
+        return;
+    }
+    std::vector<const rl::Collider*> found;
+    for (const rl::GameObject* object : changed) {
+        collidersBelow(*object, found);
+    }
+    for (const rl::Collider* collider : found) {
+        const auto it = colliderById.find(collider->instanceId());
+        if (it != colliderById.end() && it->second->home) {
+            markDue(*it->second->home);
+        }
+    }
 }
 
 void BulletPhysics::Impl::destroyBody(BodyRecord& body) {
@@ -100,6 +153,11 @@ void BulletPhysics::Impl::destroyBody(BodyRecord& body) {
             c->placed = false;
         }
     }
+    if (body.kind == BodyKind::Body) {
+        std::erase(movers, &body);
+    } else if (body.due) {
+        std::erase(dueSingles, &body);
+    }
     std::erase_if(bodies, [&body](const auto& b) { return b.get() == &body; });
 }
 
@@ -113,6 +171,12 @@ void BulletPhysics::Impl::place(ColliderRecord& record) {
             trigger ? isTriggerHome : (mover ? record.home == mover : record.home->kind == BodyKind::Static);
         if (homeFits) {
             worldPose(*collider.gameObject(), &record.chain);
+            if (record.home->kind != BodyKind::Body) {
+                for (const rl::GameObject* o : record.chain) {
+                    o->transform().watch();
+                }
+            }
+            markDue(*record.home);
             return;
         }
     }
@@ -133,6 +197,12 @@ void BulletPhysics::Impl::place(ColliderRecord& record) {
     record.key = ShapeKey{};
     record.placed = true;
     worldPose(*collider.gameObject(), &record.chain);
+    if (record.home->kind != BodyKind::Body) {
+        // Its Bullet body stands where the object and everything above it put it: hear when they move.
+        for (const rl::GameObject* o : record.chain) {
+            o->transform().watch();
+        }
+    }
 }
 
 void BulletPhysics::Impl::unplace(ColliderRecord& record) {

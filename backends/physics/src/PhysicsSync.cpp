@@ -44,8 +44,13 @@ void BulletPhysics::Impl::sync() {
         layersVersion = facade.layerCollisions().version();
         refilterAll();
     }
+    // Static and trigger colliders are looked at only when due: new, or their objects (watched) moved,
+    // or they said their fields changed. Untouched, they are as Bullet has them, so a city costs nothing
+    // a step. Bodies with a Rigidbody are looked at every step.
+    takeChanges();
     // A collider that changed place in the tree or became a trigger is placed anew, which can move
     // others; a few rounds settle every case the game makes.
+    std::vector<BodyRecord*> work;
     for (int round = 0; round < 4; ++round) {
         if (placementDirty) {
             const bool all = replaceAll;
@@ -57,12 +62,23 @@ void BulletPhysics::Impl::sync() {
                 }
             }
         }
-        for (std::size_t i = 0; i < bodies.size(); ++i) {
-            BodyRecord& body = *bodies[i];
-            if (body.kind == BodyKind::Body) {
-                updateBody(body);
+        // In creation order, as Bullet was always given them.
+        work.clear();
+        std::swap(work, dueSingles);
+        for (BodyRecord* b : work) {
+            b->due = false;
+        }
+        const auto bySeq = [](const BodyRecord* l, const BodyRecord* r) { return l->seq < r->seq; };
+        std::sort(work.begin(), work.end(), bySeq);
+        const std::size_t singles = work.size();
+        work.insert(work.end(), movers.begin(), movers.end());
+        std::inplace_merge(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(singles), work.end(),
+                           bySeq);
+        for (BodyRecord* body : work) {
+            if (body->kind == BodyKind::Body) {
+                updateBody(*body);
             } else {
-                updateSingle(body);
+                updateSingle(*body);
             }
         }
         if (!placementDirty) {
@@ -422,9 +438,9 @@ void BulletPhysics::Impl::refilterAll() {
 }
 
 void BulletPhysics::Impl::writeBack() {
-    for (auto& owned : bodies) {
-        BodyRecord& b = *owned;
-        if (b.kind != BodyKind::Body || !b.body || !b.inWorld) {
+    for (BodyRecord* mover : movers) {
+        BodyRecord& b = *mover;
+        if (!b.body || !b.inWorld) {
             continue;
         }
         rl::Rigidbody& rigidbody = *b.rigidbody;
@@ -454,8 +470,8 @@ void BulletPhysics::Impl::writeBack() {
 
 void BulletPhysics::Impl::step(float dt) {
     sync();
-    for (auto& b : bodies) {
-        if (b->kind != BodyKind::Body || !b->body) {
+    for (BodyRecord* b : movers) {
+        if (!b->body) {
             continue;
         }
         applyRequests(*b, dt);

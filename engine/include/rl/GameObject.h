@@ -30,7 +30,10 @@ public:
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer; }
+    void setLayer(int layer) {
+        layer_ = layer;
+        transform_.changed();
+    }
 
     // The object's own flag, and whether it and all its parents are active.
     bool activeSelf() const { return activeSelf_; }
@@ -78,6 +81,7 @@ private:
     bool activeInHierarchy_ = false; // kept up to date by the world, through setActiveInHierarchy
     bool awakened_ = false;          // the world has run the life of this object's components
     bool pendingDestroy_ = false;
+    bool changeNoted_ = false; // on the world's list of changed objects
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

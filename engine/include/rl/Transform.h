@@ -8,18 +8,35 @@ class GameObject;
 
 // Where an object stands: a position, rotation and scale relative to its parent, and the same in the
 // world, worked out through the parent chain.
+//
+// A system that keeps its own copy of where objects stand (the physics, for its static colliders)
+// watches them: a watched object that moves, turns, scales, changes parents or layers goes on its
+// world's list of changed objects (World::takeChangedObjects), so that the system looks only at those
+// instead of at everything it knows, every step.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        changed();
+    }
     const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = q.normalized(); }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = q.normalized();
+        changed();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        changed();
+    }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = Quat::euler(degrees); }
+    void setLocalEulerAngles(const Vec3& degrees) {
+        localRotation_ = Quat::euler(degrees);
+        changed();
+    }
 
     Vec3 position() const;
     void setPosition(const Vec3& world);
@@ -45,10 +62,22 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
 
+    // From now on, a change of this object's place, parents or layer is noted (see above). Asking is
+    // no change of the object, so a system may ask of what it only reads.
+    void watch() const { watched_ = true; }
+    bool watched() const { return watched_; }
+
 private:
     friend class GameObject;
     friend class World;
+    void changed() {
+        if (watched_) {
+            noteChanged();
+        }
+    }
+    void noteChanged();
     GameObject* owner_;
+    mutable bool watched_ = false;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};

@@ -114,6 +114,10 @@ public:
     template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
     // Every root of every loaded scene, the survivors' first.
     std::vector<GameObject*> allRoots() const;
+    // Watched objects (Transform::watch) whose place, parents or layer changed since the last call,
+    // each once, in the order they first changed; objects destroyed since are left out.
+    std::vector<GameObject*> takeChangedObjects();
+    void noteChanged(GameObject& object);
 
     // Scenes
     void registerScene(SceneDefinition definition);
@@ -231,6 +235,7 @@ private:
     InstanceId nextId_ = 1;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<GameObject*> changed_; // watched objects changed since the last takeChangedObjects
     const std::vector<std::shared_ptr<GameObject>> noObjects_;
     bool componentsDestroyedAlone_ = false; // a component was destroyed without its object
     std::unique_ptr<Scene> active_;

@@ -21,6 +21,15 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+void Collider::changed() {
+    if (!isActiveAndEnabled()) {
+        return; // the physics reads the fields when the collider comes on
+    }
+    if (PhysicsWorld* physics = PhysicsWorld::of(world())) {
+        physics->colliderChanged(*this);
+    }
+}
+
 void Collider::OnEnable() {
     if (PhysicsWorld* physics = PhysicsWorld::of(world())) {
         physics->colliderEnabled(*this);

@@ -30,6 +30,11 @@ public:
     // active and enabled; null for a static collider.
     Rigidbody* attachedRigidbody() const;
 
+    // Tells the physics that this collider's fields (trigger, size, centre, ...) were changed while it
+    // is on. A collider without a Rigidbody is looked at again only when told, or when its object or
+    // one above it moves, changes parents or layers: a city of them costs nothing a step.
+    void changed();
+
     void OnEnable() override;
     void OnDisable() override;
 };

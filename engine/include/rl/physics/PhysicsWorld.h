@@ -47,6 +47,8 @@ public:
     virtual void colliderDisabled(Collider& collider) = 0;
     virtual void rigidbodyEnabled(Rigidbody& body) = 0;
     virtual void rigidbodyDisabled(Rigidbody& body) = 0;
+    // A collider's fields changed while it is on (Collider::changed).
+    virtual void colliderChanged(Collider& collider) = 0;
 
 private:
     LayerCollisionMatrix layers_;

@@ -38,6 +38,7 @@ public:
     void colliderDisabled(rl::Collider& collider) override;
     void rigidbodyEnabled(rl::Rigidbody& body) override;
     void rigidbodyDisabled(rl::Rigidbody& body) override;
+    void colliderChanged(rl::Collider& collider) override;
 
     // Brings Bullet up to date with the scene now (each step and each query does it first).
     void sync();
