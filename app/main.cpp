@@ -4,6 +4,7 @@
 #include "backends/store/DataDir.h"
 #include "check/DrivingSceneCheck.h"
 #include "check/RemoteConfigCheck.h"
+#include "check/SurfaceBake.h"
 #include "host/AdsSandboxFile.h"
 #include "host/GameHost.h"
 #include "host/TempFolder.h"
@@ -238,6 +239,13 @@ int main(int argc, char** argv) {
     check->add_option("--track", onlyTrack, "Play only this track: career, free or drive")
         ->check(CLI::IsMember({"career", "free", "drive"}));
 
+    auto* bake = cli.add_subcommand(
+        "bake-surfaces",
+        "Build the walkable surface of every level and keep it in the content folder's surfaces/, so "
+        "that a level starts without building it");
+    std::string bakeDir;
+    bake->add_option("dir", bakeDir, "The content folder (default: --content, else the game's)");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -255,8 +263,8 @@ int main(int argc, char** argv) {
         }
     }
     const bool seedGiven = seedFlag->count() > 0;
-    const bool subcommand =
-        sim->parsed() || autoplay->parsed() || replay->parsed() || monkey->parsed() || check->parsed();
+    const bool subcommand = sim->parsed() || autoplay->parsed() || replay->parsed() || monkey->parsed() ||
+                            check->parsed() || bake->parsed();
     if (subcommand) {
         for (const auto* flag : {headlessFlag, windowFlag, fullscreenFlag}) {
             if (flag->count() > 0) {
@@ -362,6 +370,23 @@ int main(int argc, char** argv) {
         po.contentDir = content;
         po.argv0 = argv[0];
         return app::runReplayFile(replayFile, po);
+    }
+    if (bake->parsed()) {
+        // It plays no game: only the content folder counts.
+        for (const auto* flag :
+             {dataDirFlag, seedFlag, recordFlag, probeUrlFlag, remoteConfigFlag, adsSandboxFlag}) {
+            if (flag->count() > 0) {
+                std::cerr << "routeline bake-surfaces: " << flag->get_name() << " is not used here\n";
+                return 2;
+            }
+        }
+        if (!bakeDir.empty() && !content.empty() && bakeDir != content) {
+            std::cerr << "routeline bake-surfaces: two content folders given, " << bakeDir
+                      << " and --content " << content << "\n";
+            return 2;
+        }
+        return app::bakeSurfaces(app::findContentDir(bakeDir.empty() ? content : bakeDir, argv[0]),
+                                 std::cout);
     }
     if (check->parsed()) {
         // It runs no game: saves and a seed have nothing to act on.

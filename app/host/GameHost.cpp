@@ -50,6 +50,7 @@ struct GameHost::Platform {
           adNetwork(world, adScheduler), consent(adScheduler), sandboxNetwork(adScheduler),
           httpProbe(world, probeOptions(o)), probes(httpProbe, sandboxNetwork), review(world),
           shareDialog(clipboard) {
+        navigation.useBakedSurfaces(o.contentDir / "surfaces", o.bakeSurfaces);
         const bool given = !o.adsSandbox.empty();
         const AdsSandboxSettings settings =
             loadAdsSandboxFile(given ? o.adsSandbox : o.contentDir / "config" / "ads_sandbox.json", given);
@@ -222,6 +223,10 @@ void GameHost::setNetwork(rl::NetworkReachability reach) {
 
 backends::DesktopHostBridge* GameHost::hostBridge() {
     return platform_ ? &platform_->bridge : nullptr;
+}
+
+backends::RecastNavigation* GameHost::navigation() {
+    return platform_ ? &platform_->navigation : nullptr;
 }
 
 bool GameHost::startFirstScene() {

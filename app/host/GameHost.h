@@ -23,6 +23,7 @@ class HttpProbe;
 class DesktopReview;
 class DesktopShareDialog;
 class DesktopHostBridge;
+class RecastNavigation;
 } // namespace backends
 
 namespace game {
@@ -49,6 +50,9 @@ struct HostOptions {
     // Where reachability probes go (an http(s) address); empty: as the settings file says, else the
     // sandbox network.
     std::string probeUrl;
+    // Walkable surfaces come from content/surfaces when they were baked from the same level data;
+    // with this set, each surface built is written there too (`routeline bake-surfaces`).
+    bool bakeSurfaces = false;
 };
 
 // Puts the game together: the save store, the world with every class and scene registered, and the
@@ -97,6 +101,7 @@ public:
     // (NotReachable: they fail). After createWorld.
     void setNetwork(rl::NetworkReachability reach);
     backends::DesktopHostBridge* hostBridge();
+    backends::RecastNavigation* navigation();
 
 private:
     struct Platform;

@@ -61,6 +61,24 @@ bool isStop(const rl::Component& c) {
            dynamic_cast<const Droping_Script*>(&c) || dynamic_cast<const DropPoint*>(&c);
 }
 
+// The first route point that is on, in the tree's order; an object that is off has none on below it.
+rl::Component* firstRoutePoint(const rl::GameObject& o) {
+    if (!o.activeInHierarchy()) {
+        return nullptr;
+    }
+    for (const auto& c : o.components()) {
+        if (!c->destroyed() && c->enabled() && isRoutePoint(*c)) {
+            return c.get();
+        }
+    }
+    for (const rl::GameObject* child : o.children()) {
+        if (rl::Component* found = firstRoutePoint(*child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 rl::BoxCollider* boxOf(const rl::GameObject& o) {
     return o.GetComponent<rl::BoxCollider>();
 }
@@ -150,19 +168,7 @@ rl::Component* Autopilot::activeRoutePoint() {
     if (!root) {
         return nullptr;
     }
-    std::vector<rl::GameObject*> all;
-    collect(root, all);
-    for (rl::GameObject* o : all) {
-        if (!o->activeInHierarchy()) {
-            continue;
-        }
-        for (const auto& c : o->components()) {
-            if (!c->destroyed() && c->enabled() && isRoutePoint(*c)) {
-                return c.get();
-            }
-        }
-    }
-    return nullptr;
+    return firstRoutePoint(*root);
 }
 
 void Autopilot::watchSignals(double now) {

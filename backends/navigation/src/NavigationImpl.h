@@ -6,7 +6,9 @@
 #include "backends/navigation/RecastNavigation.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +71,10 @@ struct RecastNavigation::Impl {
     std::vector<rl::NavMeshObstacle*> obstacles;
     bool dirty = false;
     std::uint64_t builds = 0;
+    std::filesystem::path bakedFolder; // empty: every surface is built
+    bool bakeWrites = false;
+    std::uint64_t bakedLoads = 0;
+    std::vector<std::string> bakedUsed;
 
     // The surface (RecastNavigation.cpp)
     void ensureSurface();

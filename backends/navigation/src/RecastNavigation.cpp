@@ -1,5 +1,6 @@
 #include "backends/navigation/RecastNavigation.h"
 
+#include "BakedSurfaces.h"
 #include "NavigationImpl.h"
 #include "rl/GameObject.h"
 #include "rl/Log.h"
@@ -166,6 +167,19 @@ const NavigationSettings& RecastNavigation::settings() const {
     return impl_->settings;
 }
 
+void RecastNavigation::useBakedSurfaces(std::filesystem::path folder, bool write) {
+    impl_->bakedFolder = std::move(folder);
+    impl_->bakeWrites = write;
+}
+
+const std::vector<std::string>& RecastNavigation::bakedFilesUsed() const {
+    return impl_->bakedUsed;
+}
+
+std::uint64_t RecastNavigation::bakedLoadCount() const {
+    return impl_->bakedLoads;
+}
+
 std::vector<rl::NavMeshAgent*> RecastNavigation::crowdAgents() const {
     std::vector<rl::NavMeshAgent*> out;
     if (!impl_->crowd) {
@@ -222,7 +236,28 @@ void RecastNavigation::Impl::rebuild() {
     }
     crowd.reset();
     surface.reset();
-    surface = buildSurface(collect(), settings);
+    const SurfaceInput input = collect();
+    if (!bakedFolder.empty() && !input.triangles.empty()) {
+        const SurfaceKey key = surfaceKeyOf(input, settings);
+        surface = loadBakedSurface(bakedFolder, key);
+        bool used = surface != nullptr;
+        if (surface) {
+            ++bakedLoads;
+        } else if (bakeWrites) {
+            std::vector<unsigned char> data;
+            surface = buildSurface(input, settings, &data);
+            used = surface && saveBakedSurface(bakedFolder, key, data);
+        }
+        if (used) {
+            const std::string name = bakedSurfaceFile(bakedFolder, key).filename().string();
+            if (std::find(bakedUsed.begin(), bakedUsed.end(), name) == bakedUsed.end()) {
+                bakedUsed.push_back(name);
+            }
+        }
+    }
+    if (!surface) {
+        surface = buildSurface(input, settings);
+    }
     makeCrowd(std::max(crowdCapacity, settings.initialAgentCapacity));
 }
 

@@ -122,7 +122,8 @@ void SurfaceInput::cutBox(const std::array<rl::Vec3, 8>& corners, float below) {
     }
 }
 
-std::unique_ptr<Surface> buildSurface(const SurfaceInput& input, const NavigationSettings& s) {
+std::unique_ptr<Surface> buildSurface(const SurfaceInput& input, const NavigationSettings& s,
+                                      std::vector<unsigned char>* keepData) {
     if (input.triangles.empty()) {
         return nullptr;
     }
@@ -243,6 +244,13 @@ std::unique_ptr<Surface> buildSurface(const SurfaceInput& input, const Navigatio
                      std::to_string(polys->nverts) + " vertices)");
         return nullptr;
     }
+    if (keepData) {
+        keepData->assign(data, data + size);
+    }
+    return surfaceFromData(data, size);
+}
+
+std::unique_ptr<Surface> surfaceFromData(unsigned char* data, int size) {
     auto surface = std::make_unique<Surface>();
     surface->mesh.reset(dtAllocNavMesh());
     if (!surface->mesh || dtStatusFailed(surface->mesh->init(data, size, DT_TILE_FREE_DATA))) {
@@ -255,7 +263,9 @@ std::unique_ptr<Surface> buildSurface(const SurfaceInput& input, const Navigatio
         rl::logError("Navigation: the path finder couldn't be set up");
         return nullptr;
     }
-    surface->polygons = polys->npolys;
+    const dtNavMesh& mesh = *surface->mesh;
+    const dtMeshTile* tile = mesh.getTile(0);
+    surface->polygons = tile && tile->header ? tile->header->polyCount : 0;
     return surface;
 }
 

@@ -36,6 +36,11 @@ struct Surface {
 };
 
 // Builds the surface with Recast. Null when nothing is walkable, or when the build fails (logged).
-std::unique_ptr<Surface> buildSurface(const SurfaceInput& input, const NavigationSettings& settings);
+// `keepData` gets a copy of Detour's data of the surface (what a baked surface holds).
+std::unique_ptr<Surface> buildSurface(const SurfaceInput& input, const NavigationSettings& settings,
+                                      std::vector<unsigned char>* keepData = nullptr);
+// A surface from Detour's data, which it takes (allocated with dtAlloc). Null when the data is not a
+// surface (logged).
+std::unique_ptr<Surface> surfaceFromData(unsigned char* data, int size);
 
 } // namespace backends

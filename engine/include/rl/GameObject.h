@@ -70,6 +70,7 @@ public:
 
 private:
     friend class World;
+    template <class T> void appendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const;
     World* world_;
     Scene* scene_ = nullptr;
     std::string name_;
@@ -138,18 +139,27 @@ template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) c
 
 template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
+    appendComponentsInChildren(out, includeInactive);
+    return out;
+}
+
+// Into one list for the whole tree: a search of a city's thousands of objects makes no list per object.
+template <class T>
+void GameObject::appendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) {
-        return out;
+        return;
     }
-    for (T* t : GetComponents<T>()) {
-        out.push_back(t);
-    }
-    for (GameObject* child : children_) {
-        for (T* t : child->GetComponentsInChildren<T>(includeInactive)) {
+    for (const auto& c : components_) {
+        if (c->destroyed()) {
+            continue;
+        }
+        if (auto* t = dynamic_cast<T*>(c.get())) {
             out.push_back(t);
         }
     }
-    return out;
+    for (const GameObject* child : children_) {
+        child->appendComponentsInChildren(out, includeInactive);
+    }
 }
 
 template <class T> T* GameObject::GetComponentInParent() const {

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rl {
@@ -60,6 +62,14 @@ public:
     // The components of the crowd's agents, in crowd order (agents that stand on the surface).
     std::vector<rl::NavMeshAgent*> crowdAgents() const;
     const NavigationSettings& settings() const;
+
+    // Surfaces baked ahead (`routeline bake-surfaces`): a build whose boxes, cuts and settings are
+    // those a file in `folder` was baked from loads that file instead, which gives the same surface
+    // in a fraction of the time. With `write`, each surface built is written there too. The names of
+    // the files used (loaded or written) so far, each once.
+    void useBakedSurfaces(std::filesystem::path folder, bool write = false);
+    const std::vector<std::string>& bakedFilesUsed() const;
+    std::uint64_t bakedLoadCount() const;
 
     struct Impl;
 
