@@ -414,7 +414,16 @@ void BulletPhysics::Impl::addToWorld(BodyRecord& b) {
         dynamics.addRigidBody(body, 1, -1);
         body->setCollisionFlags(flags);
     } else {
-        dynamics.addRigidBody(body, 1, -1);
+        // A static or trigger collider goes into the broadphase only, where contacts and rays find it,
+        // and not into Bullet's list of collision objects, which Bullet walks several times a step
+        // (boxes, islands, kinematic states): a city of a thousand of them would cost that much every
+        // step for bodies that never move by themselves. It sleeps, as Bullet puts a static body.
+        body->setActivationState(ISLAND_SLEEPING);
+        btVector3 low;
+        btVector3 high;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+        body->setBroadphaseHandle(broadphase.createProxy(low, high, body->getCollisionShape()->getShapeType(),
+                                                         body, 1, -1, &dispatcher));
     }
     b.inWorld = true;
 }
@@ -423,7 +432,13 @@ void BulletPhysics::Impl::removeFromWorld(BodyRecord& b) {
     if (!b.inWorld || !b.body) {
         return;
     }
-    dynamics.removeRigidBody(b.body.get());
+    if (b.kind == BodyKind::Body) {
+        dynamics.removeRigidBody(b.body.get());
+    } else if (btBroadphaseProxy* proxy = b.body->getBroadphaseHandle()) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+        broadphase.destroyProxy(proxy, &dispatcher);
+        b.body->setBroadphaseHandle(nullptr);
+    }
     b.inWorld = false;
 }
 
