@@ -22,8 +22,10 @@
 #include "rl/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace game {
@@ -49,10 +51,35 @@ void collect(rl::GameObject* o, std::vector<rl::GameObject*>& out) {
     }
 }
 
+// The route points and rule checks are classes of their own, never derived from: their exact type says
+// what they are, which is cheaper to ask than a cast when the whole city is searched.
 bool isRoutePoint(const rl::Component& c) {
-    return dynamic_cast<const CheckPoint*>(&c) || dynamic_cast<const PickPoint*>(&c) ||
-           dynamic_cast<const Sitting_Script*>(&c) || dynamic_cast<const Droping_Script*>(&c) ||
-           dynamic_cast<const DropPoint*>(&c) || dynamic_cast<const FinishPoint*>(&c);
+    const std::type_info& t = typeid(c);
+    return t == typeid(CheckPoint) || t == typeid(PickPoint) || t == typeid(Sitting_Script) ||
+           t == typeid(Droping_Script) || t == typeid(DropPoint) || t == typeid(FinishPoint);
+}
+
+// The stop signs (0), speed checks (1) and traffic lights (2) on at or under `o`, in the tree's order.
+void collectChecks(const rl::GameObject& o, std::array<std::vector<const rl::Component*>, 3>& out) {
+    if (!o.activeInHierarchy()) {
+        return;
+    }
+    for (const auto& c : o.components()) {
+        if (c->destroyed()) {
+            continue;
+        }
+        const std::type_info& t = typeid(*c);
+        if (t == typeid(StopChecker)) {
+            out[0].push_back(c.get());
+        } else if (t == typeid(SpeedChecker)) {
+            out[1].push_back(c.get());
+        } else if (t == typeid(TrafficSignal)) {
+            out[2].push_back(c.get());
+        }
+    }
+    for (const rl::GameObject* child : o.children()) {
+        collectChecks(*child, out);
+    }
 }
 
 // The stops where the level takes the bus over (they put it in place and hold it).
@@ -531,18 +558,18 @@ void Autopilot::refreshChecks(double now) {
             line_.checks.push_back(check);
         }
     };
+    // One walk of the city per root for the three kinds (the city is thousands of objects), each
+    // kind then taken in the tree's order.
+    std::array<std::vector<const rl::Component*>, 3> found;
     for (rl::GameObject* top : world().allRoots()) {
-        if (!top->activeInHierarchy()) {
-            continue;
+        for (auto& list : found) {
+            list.clear();
         }
-        for (const StopChecker* c : top->GetComponentsInChildren<StopChecker>()) {
-            consider(c, 0);
-        }
-        for (const SpeedChecker* c : top->GetComponentsInChildren<SpeedChecker>()) {
-            consider(c, 1);
-        }
-        for (const TrafficSignal* c : top->GetComponentsInChildren<TrafficSignal>()) {
-            consider(c, 2);
+        collectChecks(*top, found);
+        for (int kind = 0; kind < 3; ++kind) {
+            for (const rl::Component* c : found[static_cast<std::size_t>(kind)]) {
+                consider(c, kind);
+            }
         }
     }
     std::sort(line_.checks.begin(), line_.checks.end(),

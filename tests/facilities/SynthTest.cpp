@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,21 @@ TEST_P(Synth, SameParametersSameSamples) {
     const auto a = GetParam().make();
     const auto b = GetParam().make();
     EXPECT_EQ(a->samples(), b->samples());
+}
+
+// The samples are made when first asked for: the length is known before, the count matches after, and
+// two threads asking at once (the game's and the audio device's) get the one set.
+TEST_P(Synth, MadeOnceWhenFirstAskedFor) {
+    const auto clip = GetParam().make();
+    const std::size_t count = clip->sampleCount();
+    EXPECT_NEAR(clip->length(), GetParam().seconds, 0.02f);
+    const std::vector<float>* seen[2] = {nullptr, nullptr};
+    std::thread other([&] { seen[1] = &clip->samples(); });
+    seen[0] = &clip->samples();
+    other.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(clip->samples().size(), count);
+    EXPECT_EQ(clip->samples(), GetParam().make()->samples());
 }
 
 TEST_P(Synth, LengthAndLevelAsAsked) {

@@ -45,14 +45,17 @@ private:
     std::uint32_t state_;
 };
 
+// The clip's samples are worked out when first asked for (AudioClip), from a copy of the wave.
 template <class F>
-std::shared_ptr<AudioClip> make(std::string name, std::size_t n, double amplitude, F&& wave) {
-    std::vector<float> samples(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double v = amplitude * fade(i, n) * wave(i, static_cast<double>(i) / kRate);
-        samples[i] = static_cast<float>(std::clamp(v, -1.0, 1.0));
-    }
-    return std::make_shared<AudioClip>(std::move(name), std::move(samples));
+std::shared_ptr<AudioClip> make(std::string name, std::size_t n, double amplitude, F wave) {
+    return std::make_shared<AudioClip>(std::move(name), n, [n, amplitude, wave]() mutable {
+        std::vector<float> samples(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = amplitude * fade(i, n) * wave(i, static_cast<double>(i) / kRate);
+            samples[i] = static_cast<float>(std::clamp(v, -1.0, 1.0));
+        }
+        return samples;
+    });
 }
 
 } // namespace
@@ -75,8 +78,9 @@ std::shared_ptr<AudioClip> sweep(std::string name, float fromHz, float toHz, flo
 std::shared_ptr<AudioClip> noiseBurst(std::string name, float seconds, float amplitude, std::uint32_t seed) {
     Noise noise(seed);
     const double decay = 5.0 / std::max(static_cast<double>(seconds), 1e-9); // about -43 dB at the end
-    return make(std::move(name), sampleCount(seconds), level(amplitude),
-                [&noise, decay](std::size_t, double t) { return noise.next() * std::exp(-decay * t); });
+    return make(
+        std::move(name), sampleCount(seconds), level(amplitude),
+        [noise, decay](std::size_t, double t) mutable { return noise.next() * std::exp(-decay * t); });
 }
 
 std::shared_ptr<AudioClip> horn(std::string name, float fundamentalHz, float seconds,
@@ -90,7 +94,7 @@ std::shared_ptr<AudioClip> horn(std::string name, float fundamentalHz, float sec
     }
     const double f = fundamentalHz;
     return make(std::move(name), sampleCount(seconds), level(amplitude) / total,
-                [f, &harmonics](std::size_t, double t) {
+                [f, harmonics](std::size_t, double t) {
                     double v = std::sin(kTwoPi * f * t);
                     for (std::size_t k = 0; k < harmonics.size(); ++k) {
                         v += static_cast<double>(harmonics[k]) *
@@ -106,22 +110,24 @@ std::shared_ptr<AudioClip> engineHum(std::string name, float firingHz, float sec
     // Whole pairs of firing cycles, as the hum's lowest partial runs at half the firing rate.
     const double cycles = 2.0 * std::max(1.0, std::round(static_cast<double>(seconds) * f / 2.0));
     const auto n = static_cast<std::size_t>(std::llround(cycles / f * kRate));
-    Noise noise(seed);
-    double rumble = 0.0;
-    std::vector<float> samples(n);
     const double peak = level(amplitude);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        const double phase = kTwoPi * f * t;
-        const double throb = 0.75 + 0.25 * std::sin(phase);
-        rumble += 0.02 * (noise.next() - rumble); // a gently low-passed noise
-        const double v =
-            throb * (0.55 * std::sin(phase / 2) + 0.3 * std::sin(phase) + 0.15 * std::sin(2 * phase)) +
-            rumble;
-        samples[i] = static_cast<float>(std::clamp(peak * v, -1.0, 1.0));
-    }
-    // No fade: the hum loops, and whole cycles join without a step (the rumble is small).
-    return std::make_shared<AudioClip>(std::move(name), std::move(samples));
+    return std::make_shared<AudioClip>(std::move(name), n, [n, f, peak, seed] {
+        Noise noise(seed);
+        double rumble = 0.0;
+        std::vector<float> samples(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double phase = kTwoPi * f * t;
+            const double throb = 0.75 + 0.25 * std::sin(phase);
+            rumble += 0.02 * (noise.next() - rumble); // a gently low-passed noise
+            const double v =
+                throb * (0.55 * std::sin(phase / 2) + 0.3 * std::sin(phase) + 0.15 * std::sin(2 * phase)) +
+                rumble;
+            samples[i] = static_cast<float>(std::clamp(peak * v, -1.0, 1.0));
+        }
+        // No fade: the hum loops, and whole cycles join without a step (the rumble is small).
+        return samples;
+    });
 }
 
 } // namespace rl::synth
