@@ -17,16 +17,17 @@ bin=build/release/bench
 reps=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
 
 "$bin/engine_bench" "${reps[@]}" --benchmark_out="$out/engine.json" >/dev/null 2>&1
-# The largest shipped career level stands for the busiest level start.
+# The largest shipped career level stands for the busiest level (the benchmark finds the largest of
+# each track itself).
 largest=$(ls -S content/levels/career/*.json | head -1 | sed 's/.*\/0*\([0-9]*\)\.json/\1/')
-ROUTELINE_BENCH_TRACK=career ROUTELINE_BENCH_LEVEL=$largest \
-  "$bin/gamescene_bench" --benchmark_out_format=json --benchmark_out="$out/gamescene.json" >/dev/null 2>&1
+largestFree=$(ls -S content/levels/free/*.json | head -1 | sed 's/.*\/0*\([0-9]*\)\.json/\1/')
+"$bin/gamescene_bench" --benchmark_out_format=json --benchmark_out="$out/gamescene.json" >/dev/null 2>&1
 "$bin/physics_bench" --benchmark_filter=1000Static --benchmark_out_format=json \
   --benchmark_out="$out/physics.json" >/dev/null 2>&1
 
 # A whole level played headless, the process's start included, and its peak memory.
 start=$(date +%s.%N)
-/usr/bin/time -f '%M' -o "$out/autoplay.mem" ./build/release/app/routeline autoplay --track career \
+/usr/bin/time -f '%U %S %M' -o "$out/autoplay.mem" ./build/release/app/routeline autoplay --track career \
   --level "$largest" >"$out/autoplay.log" 2>&1 || true
 end=$(date +%s.%N)
 echo "$start $end" >"$out/autoplay.wall"
@@ -37,9 +38,9 @@ if [ "${1:-}" = "--suite" ]; then
   echo $(( $(date +%s) - s0 )) >"$out/suite.seconds"
 fi
 
-python3 - "$out" "$largest" <<'PY'
+python3 - "$out" "$largest" "$largestFree" <<'PY'
 import json, os, re, sys
-out, largest = sys.argv[1], sys.argv[2]
+out, largest, largestFree = sys.argv[1], sys.argv[2], sys.argv[3]
 
 def runs(name):
     p = os.path.join(out, name)
@@ -78,14 +79,16 @@ for name, label in (("BM_RoutineNextFrame", "next frame"), ("BM_RoutineWait/kind
     row(f"routine resume, {label}", f"{r:.2f}x callback", "<= 2.00x", r <= 2.0)
 
 g = runs("gamescene.json")
-for key, label in (("BM_SceneStart/GameScene/iterations:5", f"level start, career {largest}"),
+for key, label in (("BM_SceneStart/GameScene_LargestCareer/iterations:5", f"level start, career {largest}"),
+                   ("BM_SceneStart/GameScene_LargestFree/iterations:5", f"level start, free-mode {largestFree}"),
                    ("BM_SceneStart/MainMenu/iterations:5", "menu scene start")):
     if key in g:
         ms = us(g[key]) / 1000
         row(label, f"{ms:.1f} ms", "< 100 ms", ms < 100)
-if "BM_GameSceneFrame_BusDriving/real_time" in g:
-    ms = us(g["BM_GameSceneFrame_BusDriving/real_time"]) / 1000
-    row("driving frame, logic + physics", f"{ms:.3f} ms", "<= 0.33 ms", ms <= 0.33)
+busy = "BM_GameSceneFrame_BusyCity/iterations:3000/real_time"
+if busy in g:
+    ms = us(g[busy]) / 1000
+    row(f"busy frame, career {largest}, logic + physics", f"{ms:.3f} ms", "<= 0.33 ms", ms <= 0.33)
 p = runs("physics.json")
 for k, b in p.items():
     if "1000Static" in k and "Step" in k:
@@ -100,7 +103,11 @@ try:
     simulated = frames / 60.0
     speed = simulated / max(end - start, 1e-6)
     row(f"headless career {largest}, process start included", f"{speed:.0f}x real time", ">= 2000x", speed >= 2000)
-    kb = int(open(os.path.join(out, "autoplay.mem")).read().strip().splitlines()[-1])
+    user, system, kb = open(os.path.join(out, "autoplay.mem")).read().strip().splitlines()[-1].split()
+    cpu = simulated / max(float(user) + float(system), 1e-6)
+    # The same run by the processor time it took: what it would be on a quiet machine.
+    row(f"  the same by its processor time", f"{cpu:.0f}x", ">= 2000x", cpu >= 2000)
+    kb = int(kb)
     row("peak memory headless", f"{kb/1024:.0f} MB", "< 100 MB", kb < 100 * 1024)
 except (OSError, ValueError, IndexError):
     pass

@@ -1,5 +1,5 @@
 # navigation tests
 routeline_test(navigation_test
-  SOURCES navigation/AgentWalkTest.cpp navigation/CrowdTest.cpp navigation/PathTest.cpp navigation/SurfaceTest.cpp
+  SOURCES navigation/AgentWalkTest.cpp navigation/CrowdTest.cpp navigation/PathTest.cpp navigation/SurfaceTest.cpp navigation/BakedSurfaceTest.cpp
   LIBS routeline_navigation
   LABELS navigation)
