@@ -32,6 +32,8 @@
 #include "rl/EngineClasses.h"
 #include "rl/Facilities.h"
 #include "rl/Log.h"
+#include "rl/audio/AudioClip.h"
+#include "rl/resources/Resources.h"
 #include "rl/nav/NavigationClasses.h"
 #include "rl/render/MaterialLibrary.h"
 #include "rl/scenedata/SceneIndex.h"
@@ -158,6 +160,12 @@ rl::World& GameHost::createWorld() {
             [](const std::string& url) { backends::openInSystemBrowser(url); });
     }
     makeGameAssets(world_->facilities().resources);
+    if (options_.realClock) {
+        // A player hears them: made now rather than at the first mix, which would hold up that frame.
+        for (const auto& clip : world_->facilities().resources.loadAll<rl::AudioClip>("sounds")) {
+            clip->samples();
+        }
+    }
     for (const auto& e :
          rl::loadMaterialLibrary(world_->facilities().resources, options_.contentDir / "materials.json")) {
         rl::logError(e);
