@@ -33,9 +33,9 @@
 #include "rl/Facilities.h"
 #include "rl/Log.h"
 #include "rl/audio/AudioClip.h"
-#include "rl/resources/Resources.h"
 #include "rl/nav/NavigationClasses.h"
 #include "rl/render/MaterialLibrary.h"
+#include "rl/resources/Resources.h"
 #include "rl/scenedata/SceneIndex.h"
 
 #include <cstdlib>
