@@ -1,5 +1,6 @@
 #include "ContentFolder.h"
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -75,10 +76,21 @@ std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::si
 
 // The offset of the first bracket that opens more than `limit` nested lists and objects, or npos.
 std::size_t tooDeep(std::string_view text, int limit) {
+    // Most bytes of a scene (names, numbers, spaces) are none of the five that matter: one look each.
+    static constexpr std::array<bool, 256> kMatters = [] {
+        std::array<bool, 256> m{};
+        for (const char c : {'"', '\\', '[', '{', ']', '}'}) {
+            m[static_cast<unsigned char>(c)] = true;
+        }
+        return m;
+    }();
     int depth = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (!kMatters[static_cast<unsigned char>(c)]) {
+            continue;
+        }
         if (inString) {
             if (c == '\\') {
                 ++i;
