@@ -221,6 +221,14 @@ int main(int argc, char** argv) {
     monkey->add_flag("--verbose", monkeyVerbose, "Print the game's log and each event as they go");
     monkey->add_option("--replay-out", monkeyReplay,
                        "Where the scenario that replays a broken run goes (default: the temporary folder)");
+    std::string monkeyPlay;
+    monkey->add_option("--play", monkeyPlay,
+                       "Play this scenario (one a broken run wrote) instead of random events, with the "
+                       "invariants checked after every line");
+    bool monkeyShrink = false;
+    monkey->add_flag("--shrink", monkeyShrink,
+                     "With --play: cut the scenario down to the fewest events that still break the same "
+                     "invariant, written to --replay-out (default: FILE.min.scn)");
 
     auto* check = cli.add_subcommand(
         "check-content",
@@ -353,6 +361,12 @@ int main(int argc, char** argv) {
         mo.scene = monkeyScene;
         mo.replayOut = monkeyReplay;
         mo.verbose = monkeyVerbose;
+        mo.play = monkeyPlay;
+        mo.shrink = monkeyShrink;
+        if (monkeyShrink && monkeyPlay.empty()) {
+            std::cerr << "routeline monkey: --shrink needs --play FILE, the scenario to shrink\n";
+            return 2;
+        }
         return app::runMonkey(mo);
     }
     if (replay->parsed()) {

@@ -3,6 +3,7 @@
 #include "backends/ads/SandboxAdNetwork.h"
 #include "host/GameHost.h"
 #include "monkey/CheckedPlay.h"
+#include "monkey/MonkeyReplay.h"
 #include "rl/Facilities.h"
 #include "rl/GameObject.h"
 #include "rl/Log.h"
@@ -47,6 +48,9 @@ public:
         if (!play_->perform("seed " + std::to_string(options_.seed)) ||
             !play_->perform(options_.scene.empty() ? "start" : "start " + options_.scene)) {
             return fail(0, "the game could not start: " + play_->problem());
+        }
+        if (const std::string broken = play_->check(); !broken.empty()) {
+            return fail(0, broken);
         }
         for (std::int64_t event = 1; event <= options_.events; ++event) {
             if (!play_->perform(nextEvent())) {
@@ -154,12 +158,14 @@ private:
                    ("routeline-monkey-" + std::to_string(options_.seed) + ".scn");
         }
         std::ofstream scn(file);
+        const std::string state = play_->checks() ? play_->checks()->describe() : std::string();
         scn << "# The monkey's run with seed " << options_.seed << ", up to event " << event
-            << ", where an invariant broke:\n# " << what << "\n";
+            << ", where an invariant broke:\n# " << what << "\n# The game then: " << state << "\n";
         for (const auto& l : play_->lines()) {
             scn << l << "\n";
         }
         out_ << "monkey: seed " << options_.seed << ", event " << event << ": " << what << "\n";
+        out_ << "monkey: the game then: " << state << "\n";
         out_ << "monkey: the events so far are in " << file.string() << " (routeline sim " << file.string()
              << " plays them again)\n";
         return 1;
@@ -181,6 +187,12 @@ int runMonkey(const MonkeyOptions& options) {
     if (options.events < 0) {
         (options.out ? *options.out : std::cout) << "monkey: --events must be 0 or more\n";
         return 2;
+    }
+    if (options.shrink) {
+        return shrinkMonkeyScenario(options);
+    }
+    if (!options.play.empty()) {
+        return playMonkeyScenario(options);
     }
     Monkey monkey(options);
     return monkey.run();

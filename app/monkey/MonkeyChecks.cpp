@@ -9,6 +9,7 @@
 #include "rl/World.h"
 #include "state/SavedKeys.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,59 @@ std::string MonkeyChecks::check() {
         }
     }
     return {};
+}
+
+std::string MonkeyChecks::describe() const {
+    const rl::World& world = *host_.world();
+    std::ostringstream line;
+    const rl::Scene* scene = world.activeScene();
+    line << "scene " << (scene ? (scene->buildIndex() == 0 ? std::string("first") : scene->name()) : "none")
+         << ", time scale " << world.timeScale() << ", real time " << world.time().unscaledTime << " s";
+    if (world.applicationPaused()) {
+        line << ", in the background";
+    }
+    if (host_.adNetwork() && host_.adNetwork()->fullScreenAdUp()) {
+        line << ", a full-screen ad up";
+    }
+    const game::AdsManager* ads = game::AdsManager::Instance.get();
+    if (!ads) {
+        line << ", no ads manager";
+        return line.str();
+    }
+    const std::vector<std::pair<const char*, bool>> shown = {
+        {"interstitial cover", childUp(ads->interstitialScreen)},
+        {"rewarded wait panel", up(ads->rewardedRequestPanel)},
+        {"rewarded time-out panel", up(ads->rewardedRequestTimeoutPanel)},
+        {"no-network panel", up(ads->RetryPanel)},
+        {"answer wait panel", up(ads->ResoponseWaitPopUp)},
+        {"welcome panel", up(ads->welcomePanel)},
+    };
+    const std::vector<std::pair<const char*, bool>> marks = {
+        {"noInternet", ads->noInternet},
+        {"stopInter", ads->stopInter},
+        {"appShowingAd", ads->appShowingAd},
+        {"isPlayingInterstitial", ads->isPlayingInterstitial},
+        {"requestingRewarded", ads->requestingRewarded},
+        {"a rewarded wait running", static_cast<bool>(ads->rewardedTimerRoutine)},
+    };
+    line << "; up:";
+    bool any = false;
+    for (const auto& [name, isUp] : shown) {
+        if (isUp) {
+            line << (any ? ", " : " ") << name;
+            any = true;
+        }
+    }
+    line << (any ? "" : " nothing") << "; set:";
+    any = false;
+    for (const auto& [name, isSet] : marks) {
+        if (isSet) {
+            line << (any ? ", " : " ") << name;
+            any = true;
+        }
+    }
+    line << (any ? "" : " nothing");
+    return line.str();
 }
 
 } // namespace app

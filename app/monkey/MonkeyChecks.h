@@ -24,6 +24,9 @@ public:
     explicit MonkeyChecks(GameHost& host);
     // The first invariant that broke, or an empty text.
     std::string check();
+    // What the game is showing and holding right now, in a line: the scene, the time scale, the
+    // background, the ads manager's panels and marks. Printed with a broken invariant.
+    std::string describe() const;
     const std::set<std::string>& scenesSeen() const { return scenes_; }
 
 private:
