@@ -28,3 +28,23 @@ endforeach()
 # The start and a level with the configuration server and the ads sandbox failing in each known way.
 routeline_test(reliability_test SOURCES reliability/FaultRunsTest.cpp LIBS routeline_app LABELS reliability)
 target_compile_definitions(reliability_test PRIVATE ROUTELINE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+
+# The monkey's invariants on scenarios played as they are (`routeline monkey --play`): the wait panel
+# of seed 111, up across two trips to the background, holds them (the time away is not time up); a
+# wait panel no wait will take down, and a wait under a freeze nothing explains, break them; and the
+# shrinker cuts the first of those down to the one event that matters.
+set(MONKEY_SCENARIOS ${CMAKE_CURRENT_SOURCE_DIR}/reliability)
+add_test(NAME monkey_play_rewarded_wait_across_background
+         COMMAND routeline monkey --play ${MONKEY_SCENARIOS}/monkey_rewarded_wait_across_background.scn
+                 --content ${PROJECT_SOURCE_DIR}/content)
+add_test(NAME monkey_play_wait_panel_left_up
+         COMMAND sh -c "out=$(\"$0\" monkey --play \"$1\" --content \"$2\"); code=$?; printf '%s\\n' \"$out\"; test $code -eq 1 && printf '%s\\n' \"$out\" | grep -q 'event 5: the rewarded ad.s wait panel is up with no wait running'"
+                 $<TARGET_FILE:routeline> ${MONKEY_SCENARIOS}/monkey_wait_panel_left_up.scn ${PROJECT_SOURCE_DIR}/content)
+add_test(NAME monkey_play_wait_under_a_freeze
+         COMMAND sh -c "out=$(\"$0\" monkey --play \"$1\" --content \"$2\"); code=$?; printf '%s\\n' \"$out\"; test $code -eq 1 && printf '%s\\n' \"$out\" | grep -q 'event 11: the time scale has been 0 for 5 s of real time in front and no panel says why'"
+                 $<TARGET_FILE:routeline> ${MONKEY_SCENARIOS}/monkey_wait_under_a_freeze.scn ${PROJECT_SOURCE_DIR}/content)
+add_test(NAME monkey_shrink
+         COMMAND sh -c "dir=$(mktemp -d) && out=$(\"$0\" monkey --play \"$1\" --content \"$2\" --shrink --replay-out \"$dir/min.scn\"); code=$?; printf '%s\\n' \"$out\"; cat \"$dir/min.scn\"; test $code -eq 0 && printf '%s\\n' \"$out\" | grep -q '1 of 6 events left' && grep -qx 'activate AdsManager/AdsCanvas/RewardedRequestPanel' \"$dir/min.scn\" && \"$0\" monkey --play \"$dir/min.scn\" --content \"$2\" | grep -q 'event 1: the rewarded ad.s wait panel is up with no wait running'; r=$?; rm -rf \"$dir\"; exit $r"
+                 $<TARGET_FILE:routeline> ${MONKEY_SCENARIOS}/monkey_wait_panel_left_up.scn ${PROJECT_SOURCE_DIR}/content)
+set_tests_properties(monkey_play_rewarded_wait_across_background monkey_play_wait_panel_left_up
+                     monkey_play_wait_under_a_freeze monkey_shrink PROPERTIES LABELS reliability)

@@ -23,6 +23,7 @@ CheckedPlay::CheckedPlay(HostOptions options, std::ostream* echo)
 }
 
 CheckedPlay::~CheckedPlay() {
+    checks_.reset(); // it watches the world's clock: it goes first
     host_.reset();
     rl::logger().removeSink(capture_);
     if (echo_) {
@@ -59,7 +60,7 @@ bool CheckedPlay::perform(const std::string& line) {
     try {
         command->run(step, context_);
     } catch (const StepFailure& f) {
-        if (f.code == 1) {
+        if (f.code == 1 && !strict_) {
             ++refused_;
             return true;
         }

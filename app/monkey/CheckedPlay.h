@@ -32,6 +32,9 @@ public:
     // Runs a line; false, with problem() saying why, when the line is wrong or the game failed it. A
     // step that finds nothing to act on (a control that isn't there) is refused, not a fault.
     bool perform(const std::string& line);
+    // Strict, a step that fails (an expectation that does not hold, a control that isn't there) fails
+    // the play instead of being counted as refused: for scenarios written to be played as they are.
+    void setStrict(bool strict) { strict_ = strict; }
     // The first invariant that broke since the game started, or an empty text (see MonkeyChecks).
     std::string check();
 
@@ -52,6 +55,7 @@ private:
     std::vector<std::string> lines_;
     std::string problem_;
     std::int64_t refused_ = 0;
+    bool strict_ = false;
 };
 
 } // namespace app

@@ -41,8 +41,25 @@ bool childUp(const rl::Ref<rl::GameObject>& ref) {
 
 } // namespace
 
-MonkeyChecks::MonkeyChecks(GameHost& host) : host_(host), errorsAtStart_(rl::componentErrorCount()) {}
+MonkeyChecks::MonkeyChecks(GameHost& host)
+    : host_(host), world_(host.world()), errorsAtStart_(rl::componentErrorCount()) {
+    if (world_) {
+        world_->addSystem(&away_);
+    }
+}
 
+MonkeyChecks::~MonkeyChecks() {
+    if (world_ && host_.world() == world_) {
+        world_->removeSystem(&away_);
+    }
+}
+
+double MonkeyChecks::frontTime() const {
+    return host_.world()->time().unscaledTime - away_.reached();
+}
+
+// The panels that stop the game and tell the player why. The rewarded ad's panels are not among them:
+// nothing of a rewarded ad stops the game, and its wait runs on game time.
 bool MonkeyChecks::frozenForAReason() const {
     const rl::World& world = *host_.world();
     if (world.applicationPaused() || (host_.adNetwork() && host_.adNetwork()->fullScreenAdUp())) {
@@ -52,13 +69,40 @@ bool MonkeyChecks::frozenForAReason() const {
     if (!ads) {
         return false;
     }
-    if (childUp(ads->interstitialScreen) || up(ads->rewardedRequestPanel) ||
-        up(ads->rewardedRequestTimeoutPanel) || up(ads->RetryPanel) || up(ads->welcomePanel) ||
+    if (childUp(ads->interstitialScreen) || up(ads->RetryPanel) || up(ads->welcomePanel) ||
         up(ads->ResoponseWaitPopUp)) {
         return true;
     }
     const game::ConsentController* consent = ads->_consentController.get();
     return consent && consent->shown && !consent->gathered;
+}
+
+// The wait panel is taken down by its wait: when the ad is ready, when full-screen ads are blocked, or
+// by the wait's timer after 10 s of game time (the time-out panel then takes its place). The timer
+// stands still with the game (the welcome or no-network panel up, the background), and so does
+// this count; a new request starts a new wait and a new count.
+std::string MonkeyChecks::rewardedWaitCheck() {
+    const game::AdsManager* ads = game::AdsManager::Instance.get();
+    if (!ads || !up(ads->rewardedRequestPanel)) {
+        waitTimer_ = 0;
+        return {};
+    }
+    if (!ads->rewardedTimerTween) {
+        return "the rewarded ad's wait panel is up with no wait running to take it down";
+    }
+    const double now = host_.world()->time().time;
+    if (ads->rewardedTimerTween.id != waitTimer_) {
+        waitTimer_ = ads->rewardedTimerTween.id;
+        waitSince_ = now;
+        return {};
+    }
+    // A hundredth of a second for the sums of frame times.
+    if (now - waitSince_ > static_cast<double>(game::AdsManager::kRewardedWaitSeconds) + 0.01) {
+        return "the rewarded ad's wait panel has been up for " + std::to_string(now - waitSince_) +
+               " s of game time, past its wait's " +
+               std::to_string(static_cast<int>(game::AdsManager::kRewardedWaitSeconds)) + " s";
+    }
+    return {};
 }
 
 std::string MonkeyChecks::check() {
@@ -104,23 +148,26 @@ std::string MonkeyChecks::check() {
 
     // A frozen game with nothing on the screen to say why may pass for a moment (one cover closing as
     // the next placement's comes up); left like that for seconds, the player sees a hung game.
-    const double now = world.time().unscaledTime;
+    const double now = frontTime();
     if (world.timeScale() == 0.0f && !frozenForAReason()) {
         if (!frozenSince_) {
             frozenSince_ = now;
         } else if (now - *frozenSince_ > kUnexplainedFreezeSeconds) {
             return "the time scale has been 0 for " + std::to_string(static_cast<int>(now - *frozenSince_)) +
-                   " s of real time and no panel says why";
+                   " s of real time in front and no panel says why";
         }
     } else {
         frozenSince_.reset();
     }
-    // Covers and wait panels come and go with their ads; one up for half a minute of real time has
+    if (std::string stuck = rewardedWaitCheck(); !stuck.empty()) {
+        return stuck;
+    }
+    // The interstitial's cover comes and goes with its ad (2 s of real time, then the ad or a fade), and
+    // the network answer's wait with its probe; one up for half a minute of real time in front has
     // been left behind.
     const game::AdsManager* ads = game::AdsManager::Instance.get();
     const std::vector<std::pair<std::string, bool>> panels = {
         {"the interstitial cover", ads && childUp(ads->interstitialScreen)},
-        {"the rewarded ad's wait panel", ads && up(ads->rewardedRequestPanel)},
         {"the answer wait panel", ads && up(ads->ResoponseWaitPopUp)},
     };
     for (const auto& [panel, isUp] : panels) {
@@ -132,7 +179,7 @@ std::string MonkeyChecks::check() {
         const auto [it, first] = upSince_.try_emplace(panel, now);
         if (!first && now - it->second > kStuckSeconds) {
             return panel + " has been up for " + std::to_string(static_cast<int>(now - it->second)) +
-                   " s of real time";
+                   " s of real time in front";
         }
     }
     return {};
@@ -143,7 +190,8 @@ std::string MonkeyChecks::describe() const {
     std::ostringstream line;
     const rl::Scene* scene = world.activeScene();
     line << "scene " << (scene ? (scene->buildIndex() == 0 ? std::string("first") : scene->name()) : "none")
-         << ", time scale " << world.timeScale() << ", real time " << world.time().unscaledTime << " s";
+         << ", time scale " << world.timeScale() << ", game time " << world.time().time << " s, real time "
+         << world.time().unscaledTime << " s (" << frontTime() << " s in front)";
     if (world.applicationPaused()) {
         line << ", in the background";
     }
@@ -169,7 +217,8 @@ std::string MonkeyChecks::describe() const {
         {"appShowingAd", ads->appShowingAd},
         {"isPlayingInterstitial", ads->isPlayingInterstitial},
         {"requestingRewarded", ads->requestingRewarded},
-        {"a rewarded wait running", static_cast<bool>(ads->rewardedTimerRoutine)},
+        {"a rewarded wait routine", static_cast<bool>(ads->rewardedTimerRoutine)},
+        {"a rewarded wait timer", static_cast<bool>(ads->rewardedTimerTween)},
     };
     line << "; up:";
     bool any = false;

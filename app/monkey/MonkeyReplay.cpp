@@ -46,6 +46,24 @@ std::string kindOf(const std::string& broken) {
     return kind;
 }
 
+// What the monkey itself could have played: while the game is away only coming back and waiting
+// reach it (a player can't tap a game in the background). Taking lines out must not make a scenario
+// that no monkey and no player could: its fault would be the scenario's, not the game's.
+bool playable(const MonkeyScenario& scenario) {
+    bool away = false;
+    for (const auto& line : scenario.events) {
+        const std::string verb = firstWord(line);
+        if (verb == "background") {
+            away = true;
+        } else if (verb == "foreground") {
+            away = false;
+        } else if (away && verb != "wait") {
+            return false;
+        }
+    }
+    return true;
+}
+
 void writeScenario(const std::filesystem::path& file, const MonkeyScenario& scenario,
                    const std::vector<std::string>& header) {
     std::ofstream scn(file);
@@ -69,6 +87,7 @@ MonkeyOutcome playHere(const MonkeyScenario& scenario, const MonkeyOptions& opti
     ho.seed = options.seed;
     std::ostream& out = outOf(options);
     CheckedPlay play(ho, options.verbose ? &out : nullptr);
+    play.setStrict(true);
     MonkeyOutcome outcome;
     auto broke = [&](std::int64_t event, std::string what) {
         outcome.event = event;
@@ -92,6 +111,9 @@ MonkeyOutcome playHere(const MonkeyScenario& scenario, const MonkeyOptions& opti
         if (std::string broken = play.check(); !broken.empty()) {
             return broke(event, std::move(broken));
         }
+        if (options.verbose && play.checks()) {
+            out << "  = " << play.checks()->describe() << "\n";
+        }
     }
     return outcome;
 }
@@ -103,12 +125,11 @@ std::optional<MonkeyOutcome> playApart(const MonkeyScenario& scenario, const Mon
     const auto file = folder / ("try-" + std::to_string(n) + ".scn");
     const auto log = folder / ("try-" + std::to_string(n) + ".log");
     writeScenario(file, scenario, {});
-    std::vector<std::string> args = {"/proc/self/exe", "--content", options.contentDir.string()};
+    std::vector<std::string> args = {"/proc/self/exe", "monkey", "--content", options.contentDir.string()};
     if (!options.adsSandbox.empty()) {
         args.insert(args.end(), {"--ads-sandbox", options.adsSandbox.string()});
     }
-    args.insert(args.end(),
-                {"monkey", "--play", file.string(), "--replay-out", (folder / "broken.scn").string()});
+    args.insert(args.end(), {"--play", file.string(), "--replay-out", (folder / "broken.scn").string()});
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());
@@ -250,6 +271,9 @@ int shrinkMonkeyScenario(const MonkeyOptions& options) {
             without.events.erase(without.events.begin() + static_cast<std::ptrdiff_t>(begin),
                                  without.events.begin() +
                                      static_cast<std::ptrdiff_t>(std::min(size, begin + chunk)));
+            if (!playable(without)) {
+                continue;
+            }
             const auto outcome = attempt(without);
             if (outcome && !outcome->broken.empty() && kindOf(outcome->broken) == kind) {
                 without.events.resize(static_cast<std::size_t>(outcome->event));
@@ -278,8 +302,8 @@ int shrinkMonkeyScenario(const MonkeyOptions& options) {
                        " events) to the " + std::to_string(current.events.size()) +
                        " that still break the same invariant:",
                    last.broken, "The game then: " + last.state});
-    out << "monkey: " << current.events.size() << " events, after " << tries << " tries, in " << file.string()
-        << ": " << last.broken << "\n";
+    out << "monkey: " << current.events.size() << " of " << read->events.size() << " events left, after "
+        << tries << " tries, in " << file.string() << ": " << last.broken << "\n";
     return 0;
 }
 

@@ -66,6 +66,8 @@ public:
     bool isPlayingInterstitial = false;
     std::shared_ptr<AppOpenAd> appOpenAd; // the loaded app-open ad; none until one loads
     // RewardedAttributes
+    // How long a rewarded wait lasts, in game time, before the time-out panel offers a retry.
+    static constexpr float kRewardedWaitSeconds = 10.0f;
     std::vector<RewardedBase> myRewardeds;
     rl::TweenHandle rewardedTimerTween;
     rl::RoutineHandle rewardedTimerRoutine;

@@ -138,7 +138,7 @@ rl::Routine AdsManager::RequestingRewarded(RewardedPlacements placement, std::st
         }
     };
     rewardedTimerTween = rl::tweens(world()).to(
-        10.0f, 0.0f, 10.0f, [](float) {}, std::move(timer));
+        kRewardedWaitSeconds, 0.0f, kRewardedWaitSeconds, [](float) {}, std::move(timer));
     const int index = rewardedIndex(placement);
     co_await rl::WaitUntil([this, index] { return rewardedReady(index) || stopInter; });
     rl::tweens(world()).kill(rewardedTimerTween);
