@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -161,14 +160,24 @@ std::optional<MonkeyOutcome> playApart(const MonkeyScenario& scenario, const Mon
         return outcome;
     }
     std::ifstream in(log);
-    static const std::regex brokeLine(R"(^monkey: .*, event (\d+): (.*)$)");
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, brokeLine)) {
-            outcome.event = std::stoll(m[1].str());
-            outcome.broken = m[2].str();
-        } else if (line.rfind("monkey: the game then: ", 0) == 0) {
+        // "monkey: FILE, event N: WHAT" and "monkey: the game then: STATE"
+        if (line.rfind("monkey: the game then: ", 0) == 0) {
             outcome.state = line.substr(23);
+            continue;
+        }
+        const auto at = line.find(", event ");
+        if (line.rfind("monkey: ", 0) != 0 || at == std::string::npos) {
+            continue;
+        }
+        const auto digits = at + 8;
+        auto end = digits;
+        while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) {
+            ++end;
+        }
+        if (end > digits && line.compare(end, 2, ": ") == 0) {
+            outcome.event = std::stoll(line.substr(digits, end - digits));
+            outcome.broken = line.substr(end + 2);
         }
     }
     return outcome;
