@@ -132,6 +132,16 @@ const BadCase kCases[] = {
      {{"scenes/bad.json",
        R"({"objects": [{"name": "Levels", "children": [{"include": "levels/career/99.json"}]}]})"}},
      {"scenes/bad.json: /Levels: included file 'levels/career/99.json' not found"}},
+    {"SeveralIncludesReadSideBySideAreToldInTheirOrder",
+     {{"scenes/bad.json", R"({"objects": [{"include": "levels/a.json"}, {"include": "levels/b.json"},
+                                           {"include": "levels/c.json"}, {"include": "levels/a.json"}]})"},
+      {"levels/a.json", "{\"objects\": [}"},
+      {"levels/c.json", R"({"objects": [{"name": "C", "colour": 1}]})"}},
+     {"levels/a.json: bad JSON at line 1, column 14: syntax error while parsing value - unexpected '}'; "
+      "expected '[', '{', or a literal",
+      "scenes/bad.json: /: included file 'levels/b.json' not found",
+      "levels/c.json: /C: unknown key 'colour'; an object takes name, tag, layer, active, transform, "
+      "components, children"}},
     {"IncludeCycle",
      {{"scenes/bad.json", R"({"objects": [{"include": "levels/a.json"}]})"},
       {"levels/a.json", R"({"objects": [{"include": "levels/b.json"}]})"},

@@ -3,9 +3,12 @@
 #include "FieldParser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace rl::scenedata {
 
@@ -69,6 +72,20 @@ bool SceneParser::load(const std::string& file, const std::string* text, const s
         files_.push_back(file);
     }
     std::string contents;
+    if (const auto it = text ? ahead_.end() : ahead_.find(file); it != ahead_.end()) {
+        Ahead ahead = std::move(it->second);
+        ahead_.erase(it); // a second include of it reads it again
+        if (ahead.read == ContentFolder::Read::Ok) {
+            if (!ahead.parsed) {
+                errors_.add(file + ": " + ahead.error);
+                return false;
+            }
+            out = std::move(ahead.doc);
+            return true;
+        }
+        // A file that couldn't be read is told below, as it is when read now.
+        text = nullptr;
+    }
     if (!text) {
         switch (folder_.read(file, contents)) {
         case ContentFolder::Read::Ok:
@@ -120,6 +137,7 @@ void SceneParser::readMain(const std::string& file, const std::string* text, Fil
     if (!load(file, text, "", "", doc)) {
         return;
     }
+    readAhead(doc);
     const char* key = kind == FileKind::Scene ? "objects" : "object";
     const bool shapeOk = doc.is_object() && doc.contains(key) &&
                          (kind == FileKind::Scene ? doc[key].is_array() : doc[key].is_object());
@@ -134,6 +152,75 @@ void SceneParser::readMain(const std::string& file, const std::string* text, Fil
         readList(doc[key], top);
     } else if (Node* root = readObject(doc[key], top, 0, true)) {
         attach(root, top);
+    }
+}
+
+namespace {
+// The files named by the include entries anywhere in a document, each once, in the order they come.
+void includesOf(const json& v, std::vector<std::string>& out) {
+    if (v.is_object()) {
+        if (const auto it = v.find("include"); it != v.end() && it->is_string()) {
+            std::string file;
+            std::string error;
+            if (ContentFolder::normalise(it->get<std::string>(), file, error) &&
+                std::find(out.begin(), out.end(), file) == out.end()) {
+                out.push_back(file);
+            }
+        }
+        for (const auto& [key, child] : v.items()) {
+            includesOf(child, out);
+        }
+    } else if (v.is_array()) {
+        for (const auto& child : v) {
+            includesOf(child, out);
+        }
+    }
+}
+} // namespace
+
+void SceneParser::readAhead(const json& doc) {
+    std::vector<std::string> files;
+    includesOf(doc, files);
+    if (files.size() < 2) {
+        return;
+    }
+    std::vector<Ahead> results(files.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            Ahead& a = results[i];
+            try {
+                std::string text;
+                a.read = folder_.read(files[i], text);
+                a.parsed = a.read == ContentFolder::Read::Ok && parseJson(text, a.doc, a.error);
+                if (a.read != ContentFolder::Read::Ok) {
+                    a.error.clear();
+                }
+            } catch (...) {
+                a.read = ContentFolder::Read::Unreadable;
+                a.parsed = false;
+                a.error = "not read ahead";
+            }
+        }
+    };
+    const unsigned helpers = std::min(3u, std::max(std::thread::hardware_concurrency(), 1u) - 1u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no thread to be had: this one reads them all
+        }
+    }
+    work();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // What couldn't be read ahead is read again when the walk comes to it, and told then.
+        if (results[i].read == ContentFolder::Read::Ok && results[i].error != "not read ahead") {
+            ahead_[files[i]] = std::move(results[i]);
+        }
     }
 }
 

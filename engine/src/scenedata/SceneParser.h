@@ -4,6 +4,7 @@
 #include "SceneTree.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rl::scenedata {
@@ -49,9 +50,21 @@ private:
     bool readName(const nlohmann::ordered_json& v, const std::string& prefix, std::string& out);
     static void attach(Node* node, const Place& at);
 
+    // The files a scene includes, read and parsed side by side before its objects are walked (a
+    // driving scene includes the city and forty levels); the walk then takes each from here, in its
+    // own order, so that what it finds and says is as if it had read them one after the other.
+    struct Ahead {
+        ContentFolder::Read read = ContentFolder::Read::Ok;
+        bool parsed = false;
+        nlohmann::ordered_json doc;
+        std::string error;
+    };
+    void readAhead(const nlohmann::ordered_json& doc);
+
     const ContentFolder& folder_;
     Tree& tree_;
     ErrorList& errors_;
+    std::unordered_map<std::string, Ahead> ahead_;
     std::vector<std::string> stack_; // the files being read, outermost first: an include cycle shows here
     std::vector<std::string> files_;
 };
