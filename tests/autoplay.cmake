@@ -53,3 +53,14 @@ add_test(NAME autoplay_free_drive_goes_round_the_city
          COMMAND routeline autoplay --track drive --level 1 --content ${AUTOPLAY_CONTENT})
 set_tests_properties(check_content_plays_every_level autoplay_level_without_a_route_says_so
                      autoplay_free_drive_goes_round_the_city PROPERTIES LABELS autoplay)
+
+# The baked walkable surfaces are those of the shipped levels: baking a copy of the content again
+# changes no file, adds none and removes none. (A level edited without `routeline bake-surfaces`
+# would still play, building its surface at every start, slowly.) The optimised build only: the bake
+# starts every level.
+if(NOT ROUTELINE_SANITIZE)
+  add_test(NAME content_surfaces_are_baked
+           COMMAND sh -c "d=$(mktemp -d) && cp -r \"$1\" \"$d/c\" && \"$0\" bake-surfaces \"$d/c\" >/dev/null; code=$?; out=$(diff -r \"$1/surfaces\" \"$d/c/surfaces\"); same=$?; rm -rf \"$d\"; test $code -eq 0 || exit 1; test $same -eq 0 && exit 0; printf '%s\\n' \"$out\" | sed 's/^/  /'; echo 'the baked walkable surfaces are not those of the levels: run routeline bake-surfaces'; exit 1"
+                   $<TARGET_FILE:routeline> ${AUTOPLAY_CONTENT})
+  set_tests_properties(content_surfaces_are_baked PROPERTIES LABELS autoplay)
+endif()
