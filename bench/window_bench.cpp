@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -33,6 +34,13 @@ bool setStatic(const char* name, const char* value) {
     return f && rl::fieldFromText(rl::accessOf(*f), value, why);
 }
 
+// CPU time in ms: the whole process's (every rasteriser thread included) or the calling thread's.
+double cpuMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -46,6 +54,9 @@ int main(int argc, char** argv) {
     wo.vsync = false;
     wo.followFocus = false;
     wo.feedDevices = false;
+    if (const char* size = std::getenv("ROUTELINE_BENCH_SIZE")) {
+        std::sscanf(size, "%dx%d", &wo.width, &wo.height);
+    }
     std::string error;
     auto window = backends::DesktopWindow::open(wo, error);
     if (!window) {
@@ -77,30 +88,37 @@ int main(int argc, char** argv) {
 
     std::printf("career level 1, chase view, %dx%d, %d frames a level (medians, ms)\n", window->width(),
                 window->height(), frames);
-    std::printf("%-3s %-10s %8s %8s %8s  %s\n", "lvl", "quality", "logic", "draw", "total", "what was drawn");
+    std::printf("%-3s %-10s %8s %8s %8s %8s %8s %8s  %s\n", "lvl", "quality", "logic", "submit", "draw",
+                "total", "cpu-main", "cpu-all", "what was drawn");
     rl::QualitySettings& quality = world.facilities().quality;
     for (int level = 0; level < quality.levelCount(); ++level) {
         quality.SetQualityLevel(level);
-        std::vector<double> logic, draw;
+        std::vector<double> logic, draw, submit, cpuAll, cpuMain;
         for (int i = -10; i < frames; ++i) {
             const auto t0 = Clock::now();
             world.frame();
             const auto t1 = Clock::now();
+            const double c0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+            const double m0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
             window->attach(world);
             window->present();
+            const auto ts = Clock::now();
             window->finish();
             window->detach();
             const auto t2 = Clock::now();
             if (i >= 0) {
                 logic.push_back(ms(t1 - t0));
                 draw.push_back(ms(t2 - t1));
+                submit.push_back(ms(ts - t1));
+                cpuAll.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0);
+                cpuMain.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - m0);
             }
         }
         const double l = median(logic);
         const double d = median(draw);
-        std::printf("%-3d %-10s %8.2f %8.2f %8.2f  %s\n", level,
-                    quality.names()[static_cast<std::size_t>(level)].c_str(), l, d, l + d,
-                    window->lastFrameSummary().c_str());
+        std::printf("%-3d %-10s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f  %s\n", level,
+                    quality.names()[static_cast<std::size_t>(level)].c_str(), l, median(submit), d, l + d,
+                    median(cpuMain), median(cpuAll), window->lastFrameSummary().c_str());
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

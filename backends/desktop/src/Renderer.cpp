@@ -151,7 +151,6 @@ bool Renderer::init(std::string& error) {
         const char* fs;
         const char* name;
     } programs[] = {
-        {&surface_, shaders::kSurfaceVertex, shaders::kSurfaceFragment, "surface"},
         {&shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow"},
         {&sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky"},
         {&line_, shaders::kLineVertex, shaders::kLineFragment, "line"},
@@ -166,13 +165,20 @@ bool Renderer::init(std::string& error) {
             return false;
         }
     }
+    glGenBuffers(1, &surfaceInstances_);
+    glGenBuffers(1, &shadowInstances_);
     MeshData quad;
     quad.vertices = {{-1, -1, 0, 0, 0, 1, 1, 1, 1, 0},
                      {1, -1, 0, 0, 0, 1, 1, 1, 1, 0},
                      {1, 1, 0, 0, 0, 1, 1, 1, 1, 0},
                      {-1, 1, 0, 0, 0, 1, 1, 1, 1, 0}};
     quad.indices = {0, 1, 2, 0, 2, 3};
-    quad_ = upload(quad);
+    quad_ = upload(quad, false);
+    // The plainest surface, built now so that a context that can't run it is told at once.
+    if (!surfaceProgram(surfaceVariant(rl::Visual{}, false, 0, false))) {
+        error = "the surface program does not build";
+        return false;
+    }
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
     glBindVertexArray(lineVao_);
@@ -198,13 +204,11 @@ bool Renderer::init(std::string& error) {
 
 Renderer::~Renderer() {
     for (auto& [key, m] : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
+        releaseMesh(m);
     }
-    glDeleteVertexArrays(1, &quad_.vao);
-    glDeleteBuffers(1, &quad_.vbo);
-    glDeleteBuffers(1, &quad_.ibo);
+    releaseMesh(quad_);
+    glDeleteBuffers(1, &surfaceInstances_);
+    glDeleteBuffers(1, &shadowInstances_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &lineVbo_);
     for (auto& [text, l] : labels_) {
@@ -220,27 +224,68 @@ Renderer::~Renderer() {
     releaseTarget(bloomB_);
 }
 
-Renderer::GlMesh Renderer::upload(const MeshData& data) {
+void Renderer::releaseMesh(GlMesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    if (m.shadowVao) {
+        glDeleteVertexArrays(1, &m.shadowVao);
+    }
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+    m = {};
+}
+
+void Renderer::pointInstances(GLuint vbo, std::size_t stride, std::size_t first, int columns) const {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    for (int i = 0; i < columns; ++i) {
+        const auto loc = static_cast<GLuint>(3 + i);
+        glVertexAttribPointer(
+            loc, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+            reinterpret_cast<const void*>(first * stride + static_cast<std::size_t>(i) * 16));
+    }
+}
+
+Renderer::GlMesh Renderer::upload(const MeshData& data, bool instanced) {
     GlMesh m;
-    glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    auto meshAttributes = [&](bool all) {
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        if (!all) {
+            return;
+        }
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, nx)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    };
+    auto instanceAttributes = [&](GLuint vbo, std::size_t stride, int columns) {
+        for (int i = 0; i < columns; ++i) {
+            glEnableVertexAttribArray(static_cast<GLuint>(3 + i));
+            glVertexAttribDivisor(static_cast<GLuint>(3 + i), 1);
+        }
+        pointInstances(vbo, stride, 0, columns);
+    };
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    meshAttributes(true);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
                  GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, nx)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    if (instanced) {
+        instanceAttributes(surfaceInstances_, sizeof(SurfaceInstance), 8);
+        glGenVertexArrays(1, &m.shadowVao);
+        glBindVertexArray(m.shadowVao);
+        meshAttributes(false);
+        instanceAttributes(shadowInstances_, sizeof(ShadowInstance), 3);
+    }
     glBindVertexArray(0);
     m.count = static_cast<GLsizei>(data.indices.size());
     return m;
@@ -282,7 +327,7 @@ const Renderer::GlMesh& Renderer::meshFor(const DrawItem& item) {
         }
         break;
     }
-    return meshes_.emplace(std::move(key), upload(*data)).first->second;
+    return meshes_.emplace(std::move(key), upload(*data, true)).first->second;
 }
 
 const Renderer::LabelTexture* Renderer::labelFor(const std::string& text) {
@@ -376,34 +421,37 @@ void Renderer::drawSky(const DrawList& list, const Mat4& viewProj, const rl::Col
     glDepthFunc(GL_LESS);
 }
 
+Program* Renderer::surfaceProgram(int variant) {
+    auto it = surfacePrograms_.find(variant);
+    if (it != surfacePrograms_.end()) {
+        return it->second.get();
+    }
+    const int taps[] = {0, 1, 4};
+    const std::string fragment = "#version 330 core\n#define PATTERN " + std::to_string(variant & 7) +
+                                 "\n#define LABEL " + std::to_string((variant >> 3) & 1) + "\n#define LIT " +
+                                 std::to_string((variant >> 4) & 1) + "\n#define SHADOW_TAPS " +
+                                 std::to_string(taps[(variant >> 5) & 3]) + "\n#define FOG " +
+                                 std::to_string((variant >> 7) & 1) + "\n" + shaders::kSurfaceFragment;
+    auto program = std::make_unique<Program>();
+    std::string why;
+    if (!program->build(shaders::kSurfaceVertex, fragment.c_str(), why)) {
+        rl::logWarning("a surface program could not be built, its visuals are not drawn: " + why);
+        program.reset();
+    }
+    return surfacePrograms_.emplace(variant, std::move(program)).first->second.get();
+}
+
+int Renderer::surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bool fog) {
+    const int pattern = std::clamp(static_cast<int>(v.pattern), 0, 4);
+    const bool lit = v.surfaceLit();
+    const int taps = !lit || shadowTaps <= 0 ? 0 : (shadowTaps == 1 ? 1 : 2);
+    return pattern | (label ? 1 << 3 : 0) | (lit ? 1 << 4 : 0) | taps << 5 | (fog ? 1 << 7 : 0);
+}
+
 void Renderer::drawItems(const DrawList& list, const CameraView& camera, const Mat4& viewProj,
                          const Mat4& lightViewProj, const QualityProfile& q) {
     const Frustum frustum(viewProj);
-    surface_.use();
-    glUniformMatrix4fv(surface_.uniform("uViewProj"), 1, GL_FALSE, viewProj.data());
-    glUniformMatrix4fv(surface_.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.data());
     const rl::RenderSettings& rs = list.render;
-    setColor(surface_.uniform("uAmbient"), rs.ambientLight);
-    // Light from the sky itself: what keeps the shaded sides of a sunny street from going black.
-    setColor(surface_.uniform("uSkyFill"), list.hasSky ? list.sky : camera.background,
-             list.sun.on ? 0.3f : 0.12f);
-    if (list.sun.on) {
-        glUniform3f(surface_.uniform("uSunDir"), list.sun.direction.x, list.sun.direction.y,
-                    list.sun.direction.z);
-        setColor(surface_.uniform("uSunColor"), list.sun.color, list.sun.intensity);
-    } else {
-        glUniform3f(surface_.uniform("uSunDir"), 0, -1, 0);
-        glUniform3f(surface_.uniform("uSunColor"), 0, 0, 0);
-    }
-    glUniform1i(surface_.uniform("uShadowTaps"), stats_.shadows ? q.shadowTaps : 0);
-    glUniform1f(surface_.uniform("uShadowTexel"),
-                shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform3f(surface_.uniform("uCameraPos"), camera.position.x, camera.position.y, camera.position.z);
-    glUniform1i(surface_.uniform("uFog"), rs.fog ? 1 : 0);
-    setColor(surface_.uniform("uFogColor"), rs.fogColor);
-    glUniform1f(surface_.uniform("uFogDensity"), rs.fogDensity);
-    glUniform1i(surface_.uniform("uLabel"), 0);
-    glUniform1i(surface_.uniform("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, stats_.shadows ? shadowTexture_ : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -436,26 +484,35 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
         dir[k * 3 + 1] = l.direction.y;
         dir[k * 3 + 2] = l.direction.z;
     }
-    glUniform1i(surface_.uniform("uLampCount"), lampCount);
-    glUniform4fv(surface_.uniform("uLampPos"), 8, pos.data());
-    glUniform4fv(surface_.uniform("uLampColor"), 8, col.data());
-    glUniform3fv(surface_.uniform("uLampDir"), 8, dir.data());
+    // What every surface program reads this frame, given to each the first time it draws.
+    auto frameUniforms = [&](Program& p) {
+        glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, viewProj.data());
+        glUniformMatrix4fv(p.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.data());
+        setColor(p.uniform("uAmbient"), rs.ambientLight);
+        // Light from the sky itself: what keeps the shaded sides of a sunny street from going black.
+        setColor(p.uniform("uSkyFill"), list.hasSky ? list.sky : camera.background,
+                 list.sun.on ? 0.3f : 0.12f);
+        if (list.sun.on) {
+            glUniform3f(p.uniform("uSunDir"), list.sun.direction.x, list.sun.direction.y,
+                        list.sun.direction.z);
+            setColor(p.uniform("uSunColor"), list.sun.color, list.sun.intensity);
+        } else {
+            glUniform3f(p.uniform("uSunDir"), 0, -1, 0);
+            glUniform3f(p.uniform("uSunColor"), 0, 0, 0);
+        }
+        glUniform1f(p.uniform("uShadowTexel"),
+                    shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+        glUniform3f(p.uniform("uCameraPos"), camera.position.x, camera.position.y, camera.position.z);
+        setColor(p.uniform("uFogColor"), rs.fogColor);
+        glUniform1f(p.uniform("uFogDensity"), rs.fogDensity);
+        glUniform1i(p.uniform("uLabel"), 0);
+        glUniform1i(p.uniform("uShadowMap"), 1);
+        glUniform1i(p.uniform("uLampCount"), lampCount);
+        glUniform4fv(p.uniform("uLampPos"), 8, pos.data());
+        glUniform4fv(p.uniform("uLampColor"), 8, col.data());
+        glUniform3fv(p.uniform("uLampDir"), 8, dir.data());
+    };
 
-    const GLint uModel = surface_.uniform("uModel");
-    const GLint uNormal = surface_.uniform("uNormalMatrix");
-    const GLint uExtent = surface_.uniform("uExtent");
-    const GLint uColor = surface_.uniform("uColor");
-    const GLint uEmissive = surface_.uniform("uEmissive");
-    const GLint uLit = surface_.uniform("uLit");
-    const GLint uPattern = surface_.uniform("uPattern");
-    const GLint uPatternColor = surface_.uniform("uPatternColor");
-    const GLint uPatternScale = surface_.uniform("uPatternScale");
-    const GLint uHasLabel = surface_.uniform("uHasLabel");
-    const GLint uLabelAxis = surface_.uniform("uLabelAxis");
-    const GLint uLabelAspect = surface_.uniform("uLabelAspect");
-    const GLint uLabelColor = surface_.uniform("uLabelColor");
-    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    GLuint boundLabel = whiteTexture_;
     std::vector<std::pair<float, const DrawItem*>> order;
     order.reserve(list.items.size());
     for (const DrawItem& item : list.items) {
@@ -468,41 +525,60 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
         order.emplace_back(d, &item);
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // One draw per program, mesh and label: the visuals' own places and surfaces are instance
+    // attributes.
+    const int shadowTaps = stats_.shadows ? q.shadowTaps : 0;
+    surfaceBatches_.clear();
+    batchTargets_.clear();
     for (const auto& [distance, itemPtr] : order) {
         const DrawItem& item = *itemPtr;
-        const rl::Visual& v = *item.visual;
         const GlMesh& mesh = meshFor(item);
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, item.model.data());
-        // Normals go through the inverse of the scale, so stretched shapes keep their faces' normals.
-        auto inv = [](float s) { return std::fabs(s) > 1e-5f ? 1.0f / s : 0.0f; };
-        const rl::Vec3 ax = item.rotation * rl::Vec3{1, 0, 0} * inv(item.extent.x);
-        const rl::Vec3 ay = item.rotation * rl::Vec3{0, 1, 0} * inv(item.extent.y);
-        const rl::Vec3 az = item.rotation * rl::Vec3{0, 0, 1} * inv(item.extent.z);
-        const float nm[9] = {ax.x, ax.y, ax.z, ay.x, ay.y, ay.z, az.x, az.y, az.z};
-        glUniformMatrix3fv(uNormal, 1, GL_FALSE, nm);
-        glUniform3f(uExtent, item.extent.x, item.extent.y, item.extent.z);
-        setColor(uColor, v.surfaceColor());
-        setColor(uEmissive, v.surfaceEmissive());
-        glUniform1i(uLit, v.surfaceLit() ? 1 : 0);
-        glUniform1i(uPattern, static_cast<int>(v.pattern));
-        setColor(uPatternColor, v.patternColor);
-        glUniform1f(uPatternScale, v.patternScale);
-        const LabelTexture* label = labelFor(v.label);
-        glUniform1i(uHasLabel, label ? 1 : 0);
-        if (label) {
-            glUniform1i(uLabelAxis, item.labelAxis);
-            glUniform1f(uLabelAspect, label->aspect);
-            setColor(uLabelColor, v.labelColor);
-        }
+        const LabelTexture* label = labelFor(item.visual->label);
         const GLuint tex = label ? label->texture : whiteTexture_;
-        if (tex != boundLabel) {
-            glBindTexture(GL_TEXTURE_2D, tex);
-            boundLabel = tex;
+        const int variant = surfaceVariant(*item.visual, label != nullptr, shadowTaps, rs.fog);
+        const std::uint64_t key =
+            static_cast<std::uint64_t>(variant) << 48 ^ static_cast<std::uint64_t>(mesh.vao) << 24 ^ tex;
+        const int b =
+            surfaceBatches_.add(key, surfaceInstance(item, label != nullptr, label ? label->aspect : 0));
+        if (static_cast<std::size_t>(b) == batchTargets_.size()) {
+            batchTargets_.push_back({&mesh, tex, variant});
         }
-        glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.itemsDrawn;
     }
+    surfaceBatches_.finish();
+    const auto& instances = surfaceBatches_.instances();
+    glBindBuffer(GL_ARRAY_BUFFER, surfaceInstances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(SurfaceInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    GLuint boundLabel = whiteTexture_;
+    Program* bound = nullptr;
+    std::vector<Program*> prepared;
+    const auto& batches = surfaceBatches_.batches();
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        const BatchTarget& target = batchTargets_[i];
+        Program* program = surfaceProgram(target.variant);
+        if (!program) {
+            continue;
+        }
+        if (program != bound) {
+            program->use();
+            bound = program;
+            if (std::find(prepared.begin(), prepared.end(), program) == prepared.end()) {
+                frameUniforms(*program);
+                prepared.push_back(program);
+            }
+        }
+        if (target.texture != boundLabel) {
+            glBindTexture(GL_TEXTURE_2D, target.texture);
+            boundLabel = target.texture;
+        }
+        glBindVertexArray(target.mesh->vao);
+        pointInstances(surfaceInstances_, sizeof(SurfaceInstance), static_cast<std::size_t>(batches[i].first),
+                       8);
+        glDrawElementsInstanced(GL_TRIANGLES, target.mesh->count, GL_UNSIGNED_INT, nullptr, batches[i].count);
+        ++stats_.drawCalls;
+    }
+    stats_.itemsDrawn = static_cast<int>(instances.size());
     glBindVertexArray(0);
 }
 

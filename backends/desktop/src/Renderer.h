@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DrawList.h"
+#include "InstanceBatches.h"
+#include "Instances.h"
 #include "Meshes.h"
 #include "Shaders.h"
 #include "backends/desktop/Image.h"
@@ -13,7 +15,8 @@
 
 namespace rl {
 class World;
-}
+class Visual;
+} // namespace rl
 
 namespace backends {
 class Font;
@@ -34,6 +37,7 @@ QualityProfile qualityProfile(int level, int count);
 
 struct FrameStats {
     int itemsDrawn = 0;
+    int drawCalls = 0; // of the visuals, shadow map included
     int itemsCulled = 0;
     int shadowCasters = 0;
     bool shadows = false;
@@ -62,8 +66,9 @@ public:
     void prepareOverlay(int width, int height) const;
 
 private:
+    // A mesh with two vertex arrays: one that reads the surface instances, one the shadow instances.
     struct GlMesh {
-        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLuint vao = 0, shadowVao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
     };
     struct LabelTexture {
@@ -78,7 +83,9 @@ private:
     Renderer() = default;
     bool init(std::string& error);
     const GlMesh& meshFor(const DrawItem& item);
-    GlMesh upload(const MeshData& data);
+    GlMesh upload(const MeshData& data, bool instanced);
+    void pointInstances(GLuint vbo, std::size_t stride, std::size_t first, int columns) const;
+    void releaseMesh(GlMesh& m);
     const LabelTexture* labelFor(const std::string& text);
     void ensureTarget(Target& t, int width, int height, bool withDepth, GLenum format);
     void releaseTarget(Target& t);
@@ -86,19 +93,34 @@ private:
     void drawShadowMap(const DrawList& list, const CameraView& camera, const QualityProfile& q,
                        Mat4& lightViewProj);
     void drawSky(const DrawList& list, const Mat4& viewProj, const rl::Color& background);
+    Program* surfaceProgram(int variant);
+    static int surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bool fog);
     void drawItems(const DrawList& list, const CameraView& camera, const Mat4& viewProj,
                    const Mat4& lightViewProj, const QualityProfile& q);
     void drawLines(const DrawList& list, const Mat4& viewProj);
     void bloomPass(const CameraView& camera, int width, int height);
     void fullscreen() const;
 
-    Program surface_, shadow_, sky_, line_, bright_, blur_, composite_;
+    // The surface program's variants, built when first drawn with (null: it didn't build).
+    std::unordered_map<int, std::unique_ptr<Program>> surfacePrograms_;
+    Program shadow_, sky_, line_, bright_, blur_, composite_;
     std::unordered_map<std::string, GlMesh> meshes_;
     std::set<std::string> unknownMeshes_;
     std::unordered_map<std::string, LabelTexture> labels_;
     std::unique_ptr<Font> font_;
     GlMesh quad_;
     GLuint lineVao_ = 0, lineVbo_ = 0;
+    GLuint surfaceInstances_ = 0, shadowInstances_ = 0;
+    InstanceBatches<SurfaceInstance> surfaceBatches_;
+    InstanceBatches<ShadowInstance> shadowBatches_;
+    // What each batch draws, by batch index.
+    struct BatchTarget {
+        const GlMesh* mesh = nullptr;
+        GLuint texture = 0;
+        int variant = 0;
+    };
+    std::vector<BatchTarget> batchTargets_;
+    std::vector<const GlMesh*> shadowTargets_;
     GLuint whiteTexture_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;

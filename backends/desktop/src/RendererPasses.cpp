@@ -100,7 +100,8 @@ void Renderer::drawShadowMap(const DrawList& list, const CameraView& camera, con
     glPolygonOffset(2.0f, 4.0f);
     shadow_.use();
     glUniformMatrix4fv(shadow_.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.data());
-    const GLint uModel = shadow_.uniform("uModel");
+    shadowBatches_.clear();
+    shadowTargets_.clear();
     for (const DrawItem& item : list.items) {
         const rl::Visual& v = *item.visual;
         if (!v.castShadows || !v.surfaceLit() || v.shape == rl::Visual::Shape::Plane) {
@@ -111,10 +112,25 @@ void Renderer::drawShadowMap(const DrawList& list, const CameraView& camera, con
             continue;
         }
         const GlMesh& mesh = meshFor(item);
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, item.model.data());
-        glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        const int b = shadowBatches_.add(mesh.vao, shadowInstance(item));
+        if (static_cast<std::size_t>(b) == shadowTargets_.size()) {
+            shadowTargets_.push_back(&mesh);
+        }
         ++stats_.shadowCasters;
+    }
+    shadowBatches_.finish();
+    const auto& instances = shadowBatches_.instances();
+    glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(ShadowInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+    const auto& batches = shadowBatches_.batches();
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        const GlMesh& mesh = *shadowTargets_[i];
+        glBindVertexArray(mesh.shadowVao);
+        pointInstances(shadowInstances_, sizeof(ShadowInstance), static_cast<std::size_t>(batches[i].first),
+                       3);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, batches[i].count);
+        ++stats_.drawCalls;
     }
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -76,64 +76,81 @@ GLint Program::uniform(const char* name) {
 
 namespace shaders {
 
+// Every visual is an instance: its place and surface come as per-instance attributes, so one draw
+// call covers all the visuals of a mesh.
 const char* const kSurfaceVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aTint;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iExtent;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmissive;
+layout(location = 9) in vec4 iPatternColor;
+layout(location = 10) in vec4 iLabel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-uniform vec3 uExtent;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLocal;
 out vec3 vLocalNormal;
 out vec4 vTint;
 out vec4 vLightPos;
+flat out vec4 vExtent;
+flat out vec4 vColor;
+flat out vec4 vEmissive;
+flat out vec4 vPatternColor;
+flat out vec4 vLabel;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    vec4 p = vec4(aPos, 1.0);
+    vec4 world = vec4(dot(iModel0, p), dot(iModel1, p), dot(iModel2, p), 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vLocal = aPos * uExtent;
+    // Normals go through the inverse of the scale, so stretched shapes keep their faces' normals.
+    vec3 e = iExtent.xyz;
+    vec3 inv = vec3(abs(e.x) > 1e-5 ? 1.0 / e.x : 0.0, abs(e.y) > 1e-5 ? 1.0 / e.y : 0.0,
+                    abs(e.z) > 1e-5 ? 1.0 / e.z : 0.0);
+    vec3 n = aNormal * inv * inv;
+    vNormal = vec3(dot(iModel0.xyz, n), dot(iModel1.xyz, n), dot(iModel2.xyz, n));
+    vLocal = aPos * e;
     vLocalNormal = aNormal;
     vTint = aTint;
     vLightPos = uLightViewProj * world;
+    vExtent = iExtent;
+    vColor = iColor;
+    vEmissive = iEmissive;
+    vPatternColor = iPatternColor;
+    vLabel = iLabel;
     gl_Position = uViewProj * world;
 }
 )";
 
 // Surfaces: the visual's colour (or the mesh's own), a pattern drawn from the position on the face in
 // metres, a label printed on the two large faces, sun with shadow, ambient light from the sky and
-// the ground, lamps, fog.
-const char* const kSurfaceFragment = R"(#version 330 core
+// the ground, lamps, fog. The program is built in variants (the defines PATTERN, LABEL, LIT,
+// SHADOW_TAPS and FOG) rather than branching on per-draw values: software OpenGL runs both sides of
+// every branch for every pixel, so a branch not taken would still cost its whole price.
+const char* const kSurfaceFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
 in vec3 vLocalNormal;
 in vec4 vTint;
 in vec4 vLightPos;
-uniform vec3 uExtent;
-uniform vec3 uColor;
-uniform vec3 uEmissive;
-uniform int uLit;
-uniform int uPattern;
-uniform vec3 uPatternColor;
-uniform float uPatternScale;
-uniform int uHasLabel;
-uniform int uLabelAxis;
-uniform float uLabelAspect;
-uniform vec3 uLabelColor;
+flat in vec4 vExtent;
+flat in vec4 vColor;
+flat in vec4 vEmissive;
+flat in vec4 vPatternColor;
+flat in vec4 vLabel;
 uniform sampler2D uLabel;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uSkyFill;
-uniform int uShadowTaps;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform vec3 uCameraPos;
-uniform int uFog;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform int uLampCount;
@@ -143,104 +160,123 @@ uniform vec3 uLampDir[8];
 out vec4 fragColor;
 
 float shadowAt() {
-    if (uShadowTaps == 0) return 1.0;
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    bool outside = p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0;
     float bias = 0.0015;
-    if (uShadowTaps == 1) return texture(uShadowMap, vec3(p.xy, p.z - bias));
+#if SHADOW_TAPS == 1
+    float s = texture(uShadowMap, vec3(p.xy, p.z - bias));
+#else
     float s = 0.0;
     for (int i = 0; i < 4; ++i) {
         vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * uShadowTexel * 1.5;
         s += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
     }
-    return s * 0.25;
+    s *= 0.25;
+#endif
+    return outside ? 1.0 : s;
+#endif
 }
 
 void main() {
-    vec3 base = mix(uColor, vTint.rgb, vTint.a);
+    vec3 extent = vExtent.xyz;
+    vec3 base = mix(vColor.rgb, vTint.rgb, vTint.a);
+    vec3 albedo = base;
+    vec3 glow = vEmissive.rgb;
+#if PATTERN != 0
+    float patternScale = vExtent.w;
     vec3 an = abs(vLocalNormal);
     vec2 uv;
     vec2 half_;
     bool top = an.y > 0.5 && an.y >= an.x && an.y >= an.z;
-    if (top) { uv = vLocal.xz; half_ = uExtent.xz * 0.5; }
-    else if (an.x > an.z) { uv = vLocal.zy; half_ = uExtent.zy * 0.5; }
-    else { uv = vLocal.xy; half_ = uExtent.xy * 0.5; }
-    vec2 cell = (uv + half_) * uPatternScale;
+    if (top) { uv = vLocal.xz; half_ = extent.xz * 0.5; }
+    else if (an.x > an.z) { uv = vLocal.zy; half_ = extent.zy * 0.5; }
+    else { uv = vLocal.xy; half_ = extent.xy * 0.5; }
+    vec2 cell = (uv + half_) * patternScale;
     float patternMask = 0.0;
-    if (uPattern == 1) {
-        vec2 f = fract(cell);
-        float aboveGround = vLocal.y + uExtent.y * 0.5;
-        if (!top && aboveGround > 1.2 && f.x > 0.22 && f.x < 0.78 && f.y > 0.3 && f.y < 0.8 &&
-            uv.y < half_.y - 0.6) patternMask = 1.0;
-    } else if (uPattern == 2) {
-        vec2 c = floor(cell);
-        patternMask = mod(c.x + c.y, 2.0);
-    } else if (uPattern == 3) {
-        patternMask = step(0.5, fract(cell.x));
-    } else if (uPattern == 4) {
-        patternMask = step(0.5, fract(cell.y));
-    }
-    vec3 albedo = mix(base, uPatternColor, patternMask);
-    vec3 glow = uPattern == 1 ? uEmissive * patternMask : uEmissive;
+#if PATTERN == 1
+    vec2 f = fract(cell);
+    float aboveGround = vLocal.y + extent.y * 0.5;
+    if (!top && aboveGround > 1.2 && f.x > 0.22 && f.x < 0.78 && f.y > 0.3 && f.y < 0.8 &&
+        uv.y < half_.y - 0.6) patternMask = 1.0;
+    glow *= patternMask;
+#elif PATTERN == 2
+    vec2 c = floor(cell);
+    patternMask = mod(c.x + c.y, 2.0);
+#elif PATTERN == 3
+    patternMask = step(0.5, fract(cell.x));
+#else
+    patternMask = step(0.5, fract(cell.y));
+#endif
+    albedo = mix(base, vPatternColor.rgb, patternMask);
+#endif
 
-    if (uHasLabel == 1) {
-        vec3 ln = vLocalNormal;
-        float along = uLabelAxis == 0 ? ln.x : (uLabelAxis == 1 ? ln.y : ln.z);
-        if (abs(along) > 0.7) {
-            vec2 p;
-            vec2 size;
-            if (uLabelAxis == 2) { p = vec2(along > 0.0 ? -vLocal.x : vLocal.x, vLocal.y); size = uExtent.xy; }
-            else if (uLabelAxis == 0) { p = vec2(along > 0.0 ? vLocal.z : -vLocal.z, vLocal.y); size = uExtent.zy; }
-            else { p = vec2(along > 0.0 ? vLocal.x : -vLocal.x, along > 0.0 ? vLocal.z : -vLocal.z); size = uExtent.xz; }
-            size = abs(size);
-            float bw = size.x * 0.86;
-            float bh = bw / uLabelAspect;
-            if (bh > size.y * 0.8) { bh = size.y * 0.8; bw = bh * uLabelAspect; }
-            vec2 t = vec2(p.x / bw + 0.5, 0.5 - p.y / bh);
-            if (t.x >= 0.0 && t.x <= 1.0 && t.y >= 0.0 && t.y <= 1.0) {
-                float a = texture(uLabel, t).r;
-                albedo = mix(albedo, uLabelColor, a);
-            }
+#if LABEL
+    int labelAxis = int(vPatternColor.a + 0.5);
+    float labelAspect = vLabel.a;
+    vec3 ln = vLocalNormal;
+    float along = labelAxis == 0 ? ln.x : (labelAxis == 1 ? ln.y : ln.z);
+    if (abs(along) > 0.7) {
+        vec2 p;
+        vec2 size;
+        if (labelAxis == 2) { p = vec2(along > 0.0 ? -vLocal.x : vLocal.x, vLocal.y); size = extent.xy; }
+        else if (labelAxis == 0) { p = vec2(along > 0.0 ? vLocal.z : -vLocal.z, vLocal.y); size = extent.zy; }
+        else { p = vec2(along > 0.0 ? vLocal.x : -vLocal.x, along > 0.0 ? vLocal.z : -vLocal.z); size = extent.xz; }
+        size = abs(size);
+        float bw = size.x * 0.86;
+        float bh = bw / labelAspect;
+        if (bh > size.y * 0.8) { bh = size.y * 0.8; bw = bh * labelAspect; }
+        vec2 t = vec2(p.x / bw + 0.5, 0.5 - p.y / bh);
+        if (t.x >= 0.0 && t.x <= 1.0 && t.y >= 0.0 && t.y <= 1.0) {
+            float a = texture(uLabel, t).r;
+            albedo = mix(albedo, vLabel.rgb, a);
         }
     }
+#endif
 
-    vec3 color;
-    if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        vec3 toSun = -uSunDir;
-        float sun = max(dot(n, toSun), 0.0) * shadowAt();
-        float up = 0.5 + 0.5 * n.y;
-        vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSkyFill * up + uSunColor * sun;
-        for (int i = 0; i < uLampCount; ++i) {
-            vec3 d = uLampPos[i].xyz - vWorld;
-            float dist = length(d);
-            float range = uLampPos[i].w;
-            if (dist >= range) continue;
-            vec3 l = d / max(dist, 0.001);
-            float fall = 1.0 - dist / range;
-            float k = fall * fall * max(dot(n, l), 0.0);
-            float cosCut = uLampColor[i].w;
-            if (cosCut > -1.5) k *= smoothstep(cosCut, cosCut + 0.08, dot(-l, uLampDir[i]));
-            light += uLampColor[i].rgb * k;
-        }
-        color = albedo * light + glow;
-    } else {
-        color = albedo + glow;
+#if LIT
+    vec3 n = normalize(vNormal);
+    vec3 toSun = -uSunDir;
+    float sun = max(dot(n, toSun), 0.0) * shadowAt();
+    float up = 0.5 + 0.5 * n.y;
+    vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSkyFill * up + uSunColor * sun;
+    for (int i = 0; i < uLampCount; ++i) {
+        vec3 d = uLampPos[i].xyz - vWorld;
+        float dist = length(d);
+        float range = uLampPos[i].w;
+        if (dist >= range) continue;
+        vec3 l = d / max(dist, 0.001);
+        float fall = 1.0 - dist / range;
+        float k = fall * fall * max(dot(n, l), 0.0);
+        float cosCut = uLampColor[i].w;
+        if (cosCut > -1.5) k *= smoothstep(cosCut, cosCut + 0.08, dot(-l, uLampDir[i]));
+        light += uLampColor[i].rgb * k;
     }
-    if (uFog == 1) {
-        float d = length(vWorld - uCameraPos) * uFogDensity;
-        float f = clamp(exp(-d * d), 0.0, 1.0);
-        color = mix(uFogColor, color, f);
-    }
+    vec3 color = albedo * light + glow;
+#else
+    vec3 color = albedo + glow;
+#endif
+#if FOG
+    float fd = length(vWorld - uCameraPos) * uFogDensity;
+    float fogK = clamp(exp(-fd * fd), 0.0, 1.0);
+    color = mix(uFogColor, color, fogK);
+#endif
     fragColor = vec4(color, 1.0);
 }
 )";
 
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    gl_Position = uLightViewProj * vec4(dot(iModel0, p), dot(iModel1, p), dot(iModel2, p), 1.0);
+}
 )";
 
 const char* const kShadowFragment = R"(#version 330 core
