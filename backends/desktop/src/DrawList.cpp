@@ -10,27 +10,48 @@
 #include "rl/render/Visual.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace backends::gfx {
 
 namespace {
 
-void visit(const rl::GameObject& o, DrawList& out) {
+// An object's place in the world, worked out from its parent's on the way down the tree: the same
+// sums the transform does walking up from each object, done once per object instead of once per
+// object and ancestor.
+struct WorldPlace {
+    rl::Vec3 position;
+    rl::Quat rotation;
+    rl::Vec3 lossyScale;
+};
+
+WorldPlace placeOf(const rl::Transform& t, const WorldPlace* parent) {
+    if (!parent) {
+        return {t.localPosition(), t.localRotation(), t.localScale()};
+    }
+    return {parent->position + parent->rotation * rl::scale(parent->lossyScale, t.localPosition()),
+            (parent->rotation * t.localRotation()).normalized(), rl::scale(parent->lossyScale, t.localScale())};
+}
+
+void visit(const rl::GameObject& o, const WorldPlace* parent, DrawList& out) {
     if (!o.activeInHierarchy()) {
         return;
     }
+    const WorldPlace place = placeOf(o.transform(), parent);
     for (const auto& c : o.components()) {
         if (c->destroyed() || !c->enabled()) {
             continue;
         }
         const rl::Component* comp = c.get();
-        if (const auto* v = dynamic_cast<const rl::Visual*>(comp)) {
-            const rl::Transform& t = o.transform();
-            const rl::Vec3 lossy = t.lossyScale();
+        // The drawn classes are final, so their exact type tells them apart without a cast search.
+        const std::type_info& type = typeid(*comp);
+        if (type == typeid(rl::Visual)) {
+            const auto* v = static_cast<const rl::Visual*>(comp);
+            const rl::Vec3 lossy = place.lossyScale;
             DrawItem item;
             item.visual = v;
-            item.rotation = t.rotation();
-            const rl::Vec3 pos = t.position();
+            item.rotation = place.rotation;
+            const rl::Vec3 pos = place.position;
             item.extent = rl::scale(v->size, lossy);
             item.model =
                 compose(pos, item.rotation, lossy) * compose(v->center, rl::Quat::identity(), v->size);
@@ -39,7 +60,8 @@ void visit(const rl::GameObject& o, DrawList& out) {
             const rl::Vec3 e{std::fabs(item.extent.x), std::fabs(item.extent.y), std::fabs(item.extent.z)};
             item.labelAxis = e.x <= e.y && e.x <= e.z ? 0 : (e.y <= e.z ? 1 : 2);
             out.items.push_back(item);
-        } else if (const auto* cam = dynamic_cast<const rl::Camera*>(comp)) {
+        } else if (type == typeid(rl::Camera)) {
+            const auto* cam = static_cast<const rl::Camera*>(comp);
             CameraView view;
             view.position = o.transform().position();
             view.rotation = o.transform().rotation();
@@ -59,7 +81,8 @@ void visit(const rl::GameObject& o, DrawList& out) {
                 }
             }
             out.cameras.push_back(view);
-        } else if (const auto* light = dynamic_cast<const rl::Light*>(comp)) {
+        } else if (type == typeid(rl::Light)) {
+            const auto* light = static_cast<const rl::Light*>(comp);
             if (light->type == rl::Light::Type::Directional) {
                 if (!out.sun.on) {
                     out.sun.on = true;
@@ -80,7 +103,8 @@ void visit(const rl::GameObject& o, DrawList& out) {
                 }
                 out.lamps.push_back(lamp);
             }
-        } else if (const auto* line = dynamic_cast<const rl::LineRenderer*>(comp)) {
+        } else if (type == typeid(rl::LineRenderer)) {
+            const auto* line = static_cast<const rl::LineRenderer*>(comp);
             if (line->positionCount() >= 2) {
                 LineItem item;
                 for (const rl::Vec3& p : line->positions()) {
@@ -103,7 +127,7 @@ void visit(const rl::GameObject& o, DrawList& out) {
         }
     }
     for (const rl::GameObject* child : o.children()) {
-        visit(*child, out);
+        visit(*child, &place, out);
     }
 }
 
@@ -112,7 +136,7 @@ void visit(const rl::GameObject& o, DrawList& out) {
 DrawList collectDrawList(const rl::World& world) {
     DrawList out;
     for (const rl::GameObject* root : world.allRoots()) {
-        visit(*root, out);
+        visit(*root, nullptr, out);
     }
     // Lowest depth first, so the highest is drawn last, on top; equal depths keep scene order.
     std::stable_sort(out.cameras.begin(), out.cameras.end(),

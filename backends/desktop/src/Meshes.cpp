@@ -1,6 +1,7 @@
 #include "Meshes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace backends::gfx {
 
@@ -24,7 +25,18 @@ public:
         data.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, t.r, t.g, t.b, t.fixed});
         return static_cast<std::uint32_t>(data.vertices.size() - 1);
     }
+    // Corners go round anticlockwise seen from where the normals point (the renderer leaves out the
+    // faces turned away from the camera), whichever order the shape gives them in.
     void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const Vertex& va = data.vertices[a];
+        const Vertex& vb = data.vertices[b];
+        const Vertex& vc = data.vertices[c];
+        const Vec3 e1{vb.px - va.px, vb.py - va.py, vb.pz - va.pz};
+        const Vec3 e2{vc.px - va.px, vc.py - va.py, vc.pz - va.pz};
+        const Vec3 n{va.nx + vb.nx + vc.nx, va.ny + vb.ny + vc.ny, va.nz + vb.nz + vc.nz};
+        if (rl::dot(rl::cross(e1, e2), n) < 0) {
+            std::swap(b, c);
+        }
         data.indices.insert(data.indices.end(), {a, b, c});
     }
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, Tint t) {

@@ -44,16 +44,21 @@ struct Frustum {
     }
 };
 
-std::string meshKey(const rl::Visual& v, const DrawItem& item) {
+// The round shapes' segments at each level of detail (0: as near as can be).
+constexpr int kCylinderSegments[3] = {18, 10, 6};
+constexpr int kSphereSegments[3] = {16, 10, 6};
+constexpr int kSphereRings[3] = {10, 6, 4};
+
+std::string meshKey(const rl::Visual& v, const DrawItem& item, int detail) {
     switch (v.shape) {
     case rl::Visual::Shape::Box:
         return "#box";
     case rl::Visual::Shape::Plane:
         return "#plane";
     case rl::Visual::Shape::Cylinder:
-        return "#cylinder";
+        return detail == 0 ? "#cylinder" : "#cylinder:" + std::to_string(detail);
     case rl::Visual::Shape::Sphere:
-        return "#sphere";
+        return detail == 0 ? "#sphere" : "#sphere:" + std::to_string(detail);
     case rl::Visual::Shape::Capsule: {
         const float ratio = item.extent.y != 0 ? std::fabs(item.extent.x / item.extent.y) : 1.0f;
         char buf[32];
@@ -291,9 +296,44 @@ Renderer::GlMesh Renderer::upload(const MeshData& data, bool instanced) {
     return m;
 }
 
-const Renderer::GlMesh& Renderer::meshFor(const DrawItem& item) {
+Renderer::Faces Renderer::facesOf(const DrawItem& item) {
+    // A plane is seen from both sides; a shape stretched by a negative scale is its own mirror
+    // image, its corners going round the other way.
+    if (item.visual->shape == rl::Visual::Shape::Plane) {
+        return Faces::Both;
+    }
+    return item.extent.x * item.extent.y * item.extent.z < 0 ? Faces::FrontMirrored : Faces::Front;
+}
+
+void Renderer::cullFaces(Faces faces) {
+    if (faces == Faces::Both) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    // The generated meshes' corners go anticlockwise seen from outside in the game's left-handed
+    // world; the view's flip of Z makes that clockwise on screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(faces == Faces::Front ? GL_CW : GL_CCW);
+}
+
+int Renderer::detailFor(const DrawItem& item, const rl::Vec3& eye, float focalPixels) {
+    const rl::Visual::Shape shape = item.visual->shape;
+    if (shape != rl::Visual::Shape::Cylinder && shape != rl::Visual::Shape::Sphere) {
+        return 0;
+    }
+    // The radius on screen, in pixels, of the shape's round outline (its widest axis across the
+    // view). Fewer segments are taken while their outline stays within about half a pixel of a circle.
+    const float across = std::max(std::fabs(item.extent.x), std::fabs(item.extent.z)) * 0.5f;
+    const float distance = std::max((item.centre - eye).length(), 0.01f);
+    const float pixels = across / distance * focalPixels;
+    return pixels > 8 ? 0 : (pixels > 2 ? 1 : 2);
+}
+
+const Renderer::GlMesh& Renderer::meshFor(const DrawItem& item, int detail) {
     const rl::Visual& v = *item.visual;
-    std::string key = meshKey(v, item);
+    detail = std::clamp(detail, 0, 2);
+    std::string key = meshKey(v, item, detail);
     auto it = meshes_.find(key);
     if (it != meshes_.end()) {
         return it->second;
@@ -307,10 +347,10 @@ const Renderer::GlMesh& Renderer::meshFor(const DrawItem& item) {
         data = makePlane();
         break;
     case rl::Visual::Shape::Cylinder:
-        data = makeCylinder();
+        data = makeCylinder(kCylinderSegments[detail]);
         break;
     case rl::Visual::Shape::Sphere:
-        data = makeSphere();
+        data = makeSphere(kSphereRings[detail], kSphereSegments[detail]);
         break;
     case rl::Visual::Shape::Capsule:
         data = makeCapsule(std::stof(key.substr(9)));
@@ -378,8 +418,9 @@ void Renderer::drawWorld(const rl::World& world, int width, int height) {
     // picture: only that one is drawn.
     const CameraView& camera = list.cameras.back();
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-    const Mat4 viewProj = perspective(camera.fieldOfView, aspect, camera.nearClip, camera.farClip) *
-                          viewMatrix(camera.position, camera.rotation);
+    const Mat4 projection = perspective(camera.fieldOfView, aspect, camera.nearClip, camera.farClip);
+    const Mat4 viewProj = projection * viewMatrix(camera.position, camera.rotation);
+    focalPixels_ = 0.5f * static_cast<float>(height) * projection.at(1, 1);
 
     Mat4 lightViewProj;
     if (list.sun.on && q.shadowSize > 0) {
@@ -572,6 +613,7 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
             glBindTexture(GL_TEXTURE_2D, target.texture);
             boundLabel = target.texture;
         }
+        cullFaces(target.faces);
         glBindVertexArray(target.mesh->vao);
         pointInstances(surfaceInstances_, sizeof(SurfaceInstance), static_cast<std::size_t>(batches[i].first),
                        8);
@@ -580,6 +622,7 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
     }
     stats_.itemsDrawn = static_cast<int>(instances.size());
     glBindVertexArray(0);
+    cullFaces(Faces::Both);
 }
 
 void Renderer::drawLines(const DrawList& list, const Mat4& viewProj) {

@@ -82,7 +82,11 @@ private:
 
     Renderer() = default;
     bool init(std::string& error);
-    const GlMesh& meshFor(const DrawItem& item);
+    // The mesh of a visual; round shapes come in three levels of detail (0: the finest).
+    const GlMesh& meshFor(const DrawItem& item, int detail = 0);
+    // The level of detail a round shape needs seen from `eye`, `focalPixels` being the view's
+    // focal length in pixels.
+    static int detailFor(const DrawItem& item, const rl::Vec3& eye, float focalPixels);
     GlMesh upload(const MeshData& data, bool instanced);
     void pointInstances(GLuint vbo, std::size_t stride, std::size_t first, int columns) const;
     void releaseMesh(GlMesh& m);
@@ -114,18 +118,25 @@ private:
     InstanceBatches<SurfaceInstance> surfaceBatches_;
     InstanceBatches<ShadowInstance> shadowBatches_;
     // What each batch draws, by batch index.
+    // Which faces of a visual are drawn: the front ones (the back ones are hidden behind them),
+    // the front ones of a mirrored shape, or both.
+    enum class Faces { Front, FrontMirrored, Both };
+    static Faces facesOf(const DrawItem& item);
+    static void cullFaces(Faces faces);
     struct BatchTarget {
         const GlMesh* mesh = nullptr;
         GLuint texture = 0;
         int variant = 0;
+        Faces faces = Faces::Front;
     };
     std::vector<BatchTarget> batchTargets_;
-    std::vector<const GlMesh*> shadowTargets_;
+    std::vector<BatchTarget> shadowTargets_;
     GLuint whiteTexture_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;
     Target scene_, bloomA_, bloomB_;
     FrameStats stats_;
+    float focalPixels_ = 600; // the view's focal length in pixels, for the levels of detail
 };
 
 } // namespace backends::gfx

@@ -111,10 +111,12 @@ void Renderer::drawShadowMap(const DrawList& list, const CameraView& camera, con
         if (std::max(std::fabs(d.x), std::fabs(d.z)) > radius * 1.5f + item.radius) {
             continue;
         }
-        const GlMesh& mesh = meshFor(item);
-        const int b = shadowBatches_.add(mesh.vao, shadowInstance(item));
+        // The camera's level of detail: a shadow is never seen nearer than what casts it.
+        const GlMesh& mesh = meshFor(item, detailFor(item, camera.position, focalPixels_));
+        const Faces faces = facesOf(item);
+        const int b = shadowBatches_.add(static_cast<std::uint64_t>(faces) << 32 | mesh.vao, shadowInstance(item));
         if (static_cast<std::size_t>(b) == shadowTargets_.size()) {
-            shadowTargets_.push_back(&mesh);
+            shadowTargets_.push_back({&mesh, 0, 0, faces});
         }
         ++stats_.shadowCasters;
     }
@@ -125,7 +127,8 @@ void Renderer::drawShadowMap(const DrawList& list, const CameraView& camera, con
                  instances.data(), GL_STREAM_DRAW);
     const auto& batches = shadowBatches_.batches();
     for (std::size_t i = 0; i < batches.size(); ++i) {
-        const GlMesh& mesh = *shadowTargets_[i];
+        const GlMesh& mesh = *shadowTargets_[i].mesh;
+        cullFaces(shadowTargets_[i].faces);
         glBindVertexArray(mesh.shadowVao);
         pointInstances(shadowInstances_, sizeof(ShadowInstance), static_cast<std::size_t>(batches[i].first),
                        3);
@@ -133,6 +136,7 @@ void Renderer::drawShadowMap(const DrawList& list, const CameraView& camera, con
         ++stats_.drawCalls;
     }
     glBindVertexArray(0);
+    cullFaces(Faces::Both);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
