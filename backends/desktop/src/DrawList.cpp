@@ -30,7 +30,8 @@ WorldPlace placeOf(const rl::Transform& t, const WorldPlace* parent) {
         return {t.localPosition(), t.localRotation(), t.localScale()};
     }
     return {parent->position + parent->rotation * rl::scale(parent->lossyScale, t.localPosition()),
-            (parent->rotation * t.localRotation()).normalized(), rl::scale(parent->lossyScale, t.localScale())};
+            (parent->rotation * t.localRotation()).normalized(),
+            rl::scale(parent->lossyScale, t.localScale())};
 }
 
 void visit(const rl::GameObject& o, const WorldPlace* parent, DrawList& out) {

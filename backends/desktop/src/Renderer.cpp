@@ -180,7 +180,7 @@ bool Renderer::init(std::string& error) {
     quad.indices = {0, 1, 2, 0, 2, 3};
     quad_ = upload(quad, false);
     // The plainest surface, built now so that a context that can't run it is told at once.
-    if (!surfaceProgram(surfaceVariant(rl::Visual{}, false, 0, false))) {
+    if (!surfaceProgram(surfaceVariant(rl::Visual{}, false, 0, false, false))) {
         error = "the surface program does not build";
         return false;
     }
@@ -472,7 +472,8 @@ Program* Renderer::surfaceProgram(int variant) {
                                  "\n#define LABEL " + std::to_string((variant >> 3) & 1) + "\n#define LIT " +
                                  std::to_string((variant >> 4) & 1) + "\n#define SHADOW_TAPS " +
                                  std::to_string(taps[(variant >> 5) & 3]) + "\n#define FOG " +
-                                 std::to_string((variant >> 7) & 1) + "\n" + shaders::kSurfaceFragment;
+                                 std::to_string((variant >> 7) & 1) + "\n#define LAMPS " +
+                                 std::to_string((variant >> 8) & 1) + "\n" + shaders::kSurfaceFragment;
     auto program = std::make_unique<Program>();
     std::string why;
     if (!program->build(shaders::kSurfaceVertex, fragment.c_str(), why)) {
@@ -482,11 +483,12 @@ Program* Renderer::surfaceProgram(int variant) {
     return surfacePrograms_.emplace(variant, std::move(program)).first->second.get();
 }
 
-int Renderer::surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bool fog) {
+int Renderer::surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bool fog, bool lamps) {
     const int pattern = std::clamp(static_cast<int>(v.pattern), 0, 4);
     const bool lit = v.surfaceLit();
     const int taps = !lit || shadowTaps <= 0 ? 0 : (shadowTaps == 1 ? 1 : 2);
-    return pattern | (label ? 1 << 3 : 0) | (lit ? 1 << 4 : 0) | taps << 5 | (fog ? 1 << 7 : 0);
+    return pattern | (label ? 1 << 3 : 0) | (lit ? 1 << 4 : 0) | taps << 5 | (fog ? 1 << 7 : 0) |
+           (lit && lamps ? 1 << 8 : 0);
 }
 
 void Renderer::drawItems(const DrawList& list, const CameraView& camera, const Mat4& viewProj,
@@ -548,7 +550,6 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
         glUniform1f(p.uniform("uFogDensity"), rs.fogDensity);
         glUniform1i(p.uniform("uLabel"), 0);
         glUniform1i(p.uniform("uShadowMap"), 1);
-        glUniform1i(p.uniform("uLampCount"), lampCount);
         glUniform4fv(p.uniform("uLampPos"), 8, pos.data());
         glUniform4fv(p.uniform("uLampColor"), 8, col.data());
         glUniform3fv(p.uniform("uLampDir"), 8, dir.data());
@@ -576,11 +577,23 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
         const GlMesh& mesh = meshFor(item);
         const LabelTexture* label = labelFor(item.visual->label);
         const GLuint tex = label ? label->texture : whiteTexture_;
-        const int variant = surfaceVariant(*item.visual, label != nullptr, shadowTaps, rs.fog);
+        // The lamps whose light can reach the visual: within their range and, for a spot light, not
+        // wholly behind it. Only those are counted in its shading.
+        int reaching = 0;
+        for (int l = 0; l < lampCount; ++l) {
+            const Lamp& lamp = *lamps[static_cast<std::size_t>(l)];
+            const rl::Vec3 d = item.centre - lamp.position;
+            const float r = lamp.range + item.radius;
+            if (d.sqrLength() < r * r &&
+                (lamp.cosHalfAngle < -1.5f || rl::dot(d, lamp.direction) > -item.radius)) {
+                reaching = l + 1;
+            }
+        }
+        const int variant = surfaceVariant(*item.visual, label != nullptr, shadowTaps, rs.fog, reaching > 0);
         const std::uint64_t key =
             static_cast<std::uint64_t>(variant) << 48 ^ static_cast<std::uint64_t>(mesh.vao) << 24 ^ tex;
-        const int b =
-            surfaceBatches_.add(key, surfaceInstance(item, label != nullptr, label ? label->aspect : 0));
+        const int b = surfaceBatches_.add(
+            key, surfaceInstance(item, label != nullptr, label ? label->aspect : 0, reaching));
         if (static_cast<std::size_t>(b) == batchTargets_.size()) {
             batchTargets_.push_back({&mesh, tex, variant});
         }

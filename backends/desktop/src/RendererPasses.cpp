@@ -114,7 +114,8 @@ void Renderer::drawShadowMap(const DrawList& list, const CameraView& camera, con
         // The camera's level of detail: a shadow is never seen nearer than what casts it.
         const GlMesh& mesh = meshFor(item, detailFor(item, camera.position, focalPixels_));
         const Faces faces = facesOf(item);
-        const int b = shadowBatches_.add(static_cast<std::uint64_t>(faces) << 32 | mesh.vao, shadowInstance(item));
+        const int b =
+            shadowBatches_.add(static_cast<std::uint64_t>(faces) << 32 | mesh.vao, shadowInstance(item));
         if (static_cast<std::size_t>(b) == shadowTargets_.size()) {
             shadowTargets_.push_back({&mesh, 0, 0, faces});
         }

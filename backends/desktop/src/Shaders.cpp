@@ -129,7 +129,7 @@ void main() {
 // Surfaces: the visual's colour (or the mesh's own), a pattern drawn from the position on the face in
 // metres, a label printed on the two large faces, sun with shadow, ambient light from the sky and
 // the ground, lamps, fog. The program is built in variants (the defines PATTERN, LABEL, LIT,
-// SHADOW_TAPS and FOG) rather than branching on per-draw values: software OpenGL runs both sides of
+// SHADOW_TAPS, LAMPS and FOG) rather than branching on per-draw values: software OpenGL runs both sides of
 // every branch for every pixel, so a branch not taken would still cost its whole price.
 const char* const kSurfaceFragment = R"(
 in vec3 vWorld;
@@ -153,7 +153,6 @@ uniform float uShadowTexel;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform int uLampCount;
 uniform vec4 uLampPos[8];
 uniform vec4 uLampColor[8];
 uniform vec3 uLampDir[8];
@@ -242,7 +241,10 @@ void main() {
     float sun = max(dot(n, toSun), 0.0) * shadowAt();
     float up = 0.5 + 0.5 * n.y;
     vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSkyFill * up + uSunColor * sun;
-    for (int i = 0; i < uLampCount; ++i) {
+#if LAMPS
+    // Only as far down the list as the last lamp that reaches this visual.
+    int lampsReaching = int(vColor.a + 0.5);
+    for (int i = 0; i < lampsReaching; ++i) {
         vec3 d = uLampPos[i].xyz - vWorld;
         float dist = length(d);
         float range = uLampPos[i].w;
@@ -254,6 +256,7 @@ void main() {
         if (cosCut > -1.5) k *= smoothstep(cosCut, cosCut + 0.08, dot(-l, uLampDir[i]));
         light += uLampColor[i].rgb * k;
     }
+#endif
     vec3 color = albedo * light + glow;
 #else
     vec3 color = albedo + glow;
@@ -287,20 +290,25 @@ void main() {}
 // below it when there is fog.
 const char* const kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-out vec2 vNdc;
-void main() { vNdc = aPos.xy; gl_Position = vec4(aPos.xy, 1.0, 1.0); }
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    // The view ray through each corner; across the screen it changes linearly, so the corners'
+    // rays interpolated are every pixel's.
+    vec4 a = uInvViewProj * vec4(aPos.xy, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(aPos.xy, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(aPos.xy, 1.0, 1.0);
+}
 )";
 
 const char* const kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vDir);
     float t = clamp(dir.y * 2.5, 0.0, 1.0);
     fragColor = vec4(mix(uHorizon, uSky, sqrt(t)), 1.0);
 }
