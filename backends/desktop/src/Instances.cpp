@@ -23,7 +23,7 @@ void put(float* out, const rl::Color& c, float w) {
 
 } // namespace
 
-SurfaceInstance surfaceInstance(const DrawItem& item, bool hasLabel, float labelAspect, int lampsReaching) {
+SurfaceInstance surfaceInstance(const DrawItem& item, bool hasLabel, float labelAspect) {
     const rl::Visual& v = *item.visual;
     SurfaceInstance s{};
     rows(item.model, s.model);
@@ -31,7 +31,7 @@ SurfaceInstance surfaceInstance(const DrawItem& item, bool hasLabel, float label
     s.extent[1] = item.extent.y;
     s.extent[2] = item.extent.z;
     s.extent[3] = v.patternScale;
-    put(s.color, v.surfaceColor(), static_cast<float>(lampsReaching));
+    put(s.color, v.surfaceColor(), 0);
     put(s.emissive, v.surfaceEmissive(), static_cast<float>(static_cast<int>(v.pattern)));
     put(s.patternColor, v.patternColor, hasLabel ? static_cast<float>(item.labelAxis) : -1.0f);
     put(s.label, v.labelColor, labelAspect);

@@ -9,7 +9,7 @@ namespace backends::gfx {
 struct SurfaceInstance {
     float model[12];       // the first three rows of the unit mesh's model matrix
     float extent[4];       // the shape's size in metres; w: pattern cells per metre
-    float color[4];        // w: how far down the frame's list of lamps the last one reaching it is
+    float color[4];        // w unused
     float emissive[4];     // w: the pattern
     float patternColor[4]; // w: the axis the label's faces look along, -1 without a label
     float label[4];        // the label's colour; w: the label's width to height
@@ -21,7 +21,7 @@ struct ShadowInstance {
 };
 
 // `labelAspect` is 0 for a visual drawn without a label.
-SurfaceInstance surfaceInstance(const DrawItem& item, bool hasLabel, float labelAspect, int lampsReaching);
+SurfaceInstance surfaceInstance(const DrawItem& item, bool hasLabel, float labelAspect);
 ShadowInstance shadowInstance(const DrawItem& item);
 
 } // namespace backends::gfx

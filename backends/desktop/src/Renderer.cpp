@@ -180,7 +180,7 @@ bool Renderer::init(std::string& error) {
     quad.indices = {0, 1, 2, 0, 2, 3};
     quad_ = upload(quad, false);
     // The plainest surface, built now so that a context that can't run it is told at once.
-    if (!surfaceProgram(surfaceVariant(rl::Visual{}, false, 0, false, false))) {
+    if (!surfaceProgram(surfaceVariant(rl::Visual{}, false, 0, false, 0))) {
         error = "the surface program does not build";
         return false;
     }
@@ -468,12 +468,13 @@ Program* Renderer::surfaceProgram(int variant) {
         return it->second.get();
     }
     const int taps[] = {0, 1, 4};
-    const std::string fragment = "#version 330 core\n#define PATTERN " + std::to_string(variant & 7) +
-                                 "\n#define LABEL " + std::to_string((variant >> 3) & 1) + "\n#define LIT " +
-                                 std::to_string((variant >> 4) & 1) + "\n#define SHADOW_TAPS " +
-                                 std::to_string(taps[(variant >> 5) & 3]) + "\n#define FOG " +
-                                 std::to_string((variant >> 7) & 1) + "\n#define LAMPS " +
-                                 std::to_string((variant >> 8) & 1) + "\n" + shaders::kSurfaceFragment;
+    const int lampCounts[] = {0, 1, 2, 4, 8, 8, 8, 8};
+    const std::string fragment =
+        "#version 330 core\n#define PATTERN " + std::to_string(variant & 7) + "\n#define LABEL " +
+        std::to_string((variant >> 3) & 1) + "\n#define LIT " + std::to_string((variant >> 4) & 1) +
+        "\n#define SHADOW_TAPS " + std::to_string(taps[(variant >> 5) & 3]) + "\n#define FOG " +
+        std::to_string((variant >> 7) & 1) + "\n#define LAMPS " +
+        std::to_string(lampCounts[(variant >> 8) & 7]) + "\n" + shaders::kSurfaceFragment;
     auto program = std::make_unique<Program>();
     std::string why;
     if (!program->build(shaders::kSurfaceVertex, fragment.c_str(), why)) {
@@ -483,12 +484,14 @@ Program* Renderer::surfaceProgram(int variant) {
     return surfacePrograms_.emplace(variant, std::move(program)).first->second.get();
 }
 
-int Renderer::surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bool fog, bool lamps) {
+int Renderer::surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bool fog, int lamps) {
     const int pattern = std::clamp(static_cast<int>(v.pattern), 0, 4);
     const bool lit = v.surfaceLit();
     const int taps = !lit || shadowTaps <= 0 ? 0 : (shadowTaps == 1 ? 1 : 2);
+    // Lamps are counted 0, 1, 2, 4 or 8, so that a night street needs few programs.
+    const int lampSteps = !lit || lamps <= 0 ? 0 : (lamps == 1 ? 1 : (lamps == 2 ? 2 : (lamps <= 4 ? 3 : 4)));
     return pattern | (label ? 1 << 3 : 0) | (lit ? 1 << 4 : 0) | taps << 5 | (fog ? 1 << 7 : 0) |
-           (lit && lamps ? 1 << 8 : 0);
+           lampSteps << 8;
 }
 
 void Renderer::drawItems(const DrawList& list, const CameraView& camera, const Mat4& viewProj,
@@ -589,11 +592,11 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
                 reaching = l + 1;
             }
         }
-        const int variant = surfaceVariant(*item.visual, label != nullptr, shadowTaps, rs.fog, reaching > 0);
+        const int variant = surfaceVariant(*item.visual, label != nullptr, shadowTaps, rs.fog, reaching);
         const std::uint64_t key =
             static_cast<std::uint64_t>(variant) << 48 ^ static_cast<std::uint64_t>(mesh.vao) << 24 ^ tex;
-        const int b = surfaceBatches_.add(
-            key, surfaceInstance(item, label != nullptr, label ? label->aspect : 0, reaching));
+        const int b =
+            surfaceBatches_.add(key, surfaceInstance(item, label != nullptr, label ? label->aspect : 0));
         if (static_cast<std::size_t>(b) == batchTargets_.size()) {
             batchTargets_.push_back({&mesh, tex, variant});
         }

@@ -98,7 +98,7 @@ private:
                        Mat4& lightViewProj);
     void drawSky(const DrawList& list, const Mat4& viewProj, const rl::Color& background);
     Program* surfaceProgram(int variant);
-    static int surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bool fog, bool lamps);
+    static int surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bool fog, int lamps);
     void drawItems(const DrawList& list, const CameraView& camera, const Mat4& viewProj,
                    const Mat4& lightViewProj, const QualityProfile& q);
     void drawLines(const DrawList& list, const Mat4& viewProj);

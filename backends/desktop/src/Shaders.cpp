@@ -179,6 +179,19 @@ float shadowAt() {
 #endif
 }
 
+// The light of lamp `i` at this pixel: none beyond its range or outside a spot light's cone.
+vec3 lampLight(int i, vec3 n) {
+    vec3 d = uLampPos[i].xyz - vWorld;
+    float dist = length(d);
+    float range = max(uLampPos[i].w, 0.0001); // the unused slots are all zero
+    vec3 l = d / max(dist, 0.001);
+    float fall = max(1.0 - dist / range, 0.0);
+    float k = fall * fall * max(dot(n, l), 0.0);
+    float cosCut = uLampColor[i].w;
+    k *= cosCut > -1.5 ? smoothstep(cosCut, cosCut + 0.08, dot(-l, uLampDir[i])) : 1.0;
+    return uLampColor[i].rgb * k;
+}
+
 void main() {
     vec3 extent = vExtent.xyz;
     vec3 base = mix(vColor.rgb, vTint.rgb, vTint.a);
@@ -241,21 +254,23 @@ void main() {
     float sun = max(dot(n, toSun), 0.0) * shadowAt();
     float up = 0.5 + 0.5 * n.y;
     vec3 light = uAmbient * (0.8 + 0.2 * n.y) + uSkyFill * up + uSunColor * sun;
-#if LAMPS
-    // Only as far down the list as the last lamp that reaches this visual.
-    int lampsReaching = int(vColor.a + 0.5);
-    for (int i = 0; i < lampsReaching; ++i) {
-        vec3 d = uLampPos[i].xyz - vWorld;
-        float dist = length(d);
-        float range = uLampPos[i].w;
-        if (dist >= range) continue;
-        vec3 l = d / max(dist, 0.001);
-        float fall = 1.0 - dist / range;
-        float k = fall * fall * max(dot(n, l), 0.0);
-        float cosCut = uLampColor[i].w;
-        if (cosCut > -1.5) k *= smoothstep(cosCut, cosCut + 0.08, dot(-l, uLampDir[i]));
-        light += uLampColor[i].rgb * k;
-    }
+    // LAMPS lamps at the head of the frame's list, written out one by one: a loop over them would
+    // index the lamp arrays per pixel, which software OpenGL does slowly.
+#if LAMPS >= 1
+    light += lampLight(0, n);
+#endif
+#if LAMPS >= 2
+    light += lampLight(1, n);
+#endif
+#if LAMPS >= 3
+    light += lampLight(2, n);
+    light += lampLight(3, n);
+#endif
+#if LAMPS >= 5
+    light += lampLight(4, n);
+    light += lampLight(5, n);
+    light += lampLight(6, n);
+    light += lampLight(7, n);
 #endif
     vec3 color = albedo * light + glow;
 #else
