@@ -21,12 +21,16 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 
 namespace app {
 
 namespace {
+
+// When the program was loaded: its static objects are made before main runs.
+const std::chrono::steady_clock::time_point kLaunched = std::chrono::steady_clock::now();
 
 // The window of a scenario run: it draws every frame and answers the window steps.
 class ScenarioWindowAdapter final : public ScenarioWindow {
@@ -257,14 +261,22 @@ int playInWindow(const HostOptions& hostOptions, const WindowPlayOptions& wo) {
     window->addUiPass(&networkKey);
     window->addEventHandler(&touch);
     window->addEventHandler(&tilt);
-    std::string soundError;
-    auto audio = backends::DesktopAudio::open(soundError);
-    if (audio) {
-        audio->attach(world);
-        window->onBackground = [&audio](bool background) { audio->setBackground(background); };
-    } else {
-        rl::logWarning("The game plays without sound: " + soundError);
-    }
+    // The sound device opens once the first picture is up: finding one can take a while, and the
+    // player sees the game start meanwhile.
+    std::unique_ptr<backends::DesktopAudio> audio;
+    auto openSound = [&] {
+        std::string soundError;
+        audio = backends::DesktopAudio::open(soundError);
+        if (audio) {
+            audio->attach(world);
+            window->onBackground = [&audio](bool background) { audio->setBackground(background); };
+            if (world.applicationPaused()) {
+                audio->setBackground(true);
+            }
+        } else {
+            rl::logWarning("The game plays without sound: " + soundError);
+        }
+    };
     window->attach(world);
     rl::logInfo("Routeline: the game window is open (" + std::to_string(window->width()) + "x" +
                 std::to_string(window->height()) + ")");
@@ -274,7 +286,13 @@ int playInWindow(const HostOptions& hostOptions, const WindowPlayOptions& wo) {
     if (!host.startFirstScene()) {
         return 1;
     }
-    const int code = backends::runWindowLoop(world, *window);
+    const int code = backends::runWindowLoop(world, *window, [&] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - kLaunched);
+        rl::logInfo("Routeline: the first picture is on the screen, " + std::to_string(ms.count()) +
+                    " ms after the start");
+        openSound();
+    });
     if (wo.onEnd) {
         wo.onEnd(host);
     }
