@@ -1,8 +1,13 @@
 // Frame times of the window: career level 1 in the chase view at 1280x720, at every quality level,
-// with the game's logic (one world frame) and the drawing (3D pass, post passes, finished) timed
-// apart. Run it under a virtual X server with Mesa's software OpenGL for the reference figures:
+// with the game's logic (one world frame) and the drawing (3D pass, post passes, shown, finished)
+// timed apart, and the processor time the drawing took: on the calling thread alone and on all of
+// the process's threads (software OpenGL shades on a thread per core, so on a busy machine that sum
+// says more than the wall clock). Run it under a virtual X server with Mesa's software OpenGL for
+// the reference figures:
 //
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench [frames]
+//
+// ROUTELINE_BENCH_SIZE=WxH draws at another size (a small one leaves out the cost of the pixels).
 #include "backends/desktop/DesktopWindow.h"
 #include "host/GameHost.h"
 #include "rl/Facilities.h"
@@ -88,12 +93,12 @@ int main(int argc, char** argv) {
 
     std::printf("career level 1, chase view, %dx%d, %d frames a level (medians, ms)\n", window->width(),
                 window->height(), frames);
-    std::printf("%-3s %-10s %8s %8s %8s %8s %8s %8s  %s\n", "lvl", "quality", "logic", "submit", "draw",
-                "total", "cpu-main", "cpu-all", "what was drawn");
+    std::printf("%-3s %-10s %8s %8s %8s %9s %9s  %s\n", "lvl", "quality", "logic", "draw", "total",
+                "cpu-draw", "cpu-all", "what was drawn");
     rl::QualitySettings& quality = world.facilities().quality;
     for (int level = 0; level < quality.levelCount(); ++level) {
         quality.SetQualityLevel(level);
-        std::vector<double> logic, draw, submit, cpuAll, cpuMain;
+        std::vector<double> logic, draw, cpuAll, cpuMain;
         for (int i = -10; i < frames; ++i) {
             const auto t0 = Clock::now();
             world.frame();
@@ -102,23 +107,21 @@ int main(int argc, char** argv) {
             const double m0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
             window->attach(world);
             window->present();
-            const auto ts = Clock::now();
             window->finish();
             window->detach();
             const auto t2 = Clock::now();
             if (i >= 0) {
                 logic.push_back(ms(t1 - t0));
                 draw.push_back(ms(t2 - t1));
-                submit.push_back(ms(ts - t1));
                 cpuAll.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0);
                 cpuMain.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - m0);
             }
         }
         const double l = median(logic);
         const double d = median(draw);
-        std::printf("%-3d %-10s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f  %s\n", level,
-                    quality.names()[static_cast<std::size_t>(level)].c_str(), l, median(submit), d, l + d,
-                    median(cpuMain), median(cpuAll), window->lastFrameSummary().c_str());
+        std::printf("%-3d %-10s %8.2f %8.2f %8.2f %9.2f %9.2f  %s\n", level,
+                    quality.names()[static_cast<std::size_t>(level)].c_str(), l, d, l + d, median(cpuMain),
+                    median(cpuAll), window->lastFrameSummary().c_str());
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

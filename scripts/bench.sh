@@ -32,6 +32,27 @@ start=$(date +%s.%N)
 end=$(date +%s.%N)
 echo "$start $end" >"$out/autoplay.wall"
 
+# The window, when it is built and a virtual X server can be had: career level 1's frame times at
+# every quality level on Mesa's software OpenGL at 1280x720, and five launches of the game to its
+# first picture (from the process's start to its log line saying so, polled every 5 ms).
+if [ -x "$bin/window_bench" ] && command -v xvfb-run >/dev/null 2>&1; then
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" "$bin/window_bench" 120 \
+    >"$out/window.txt" 2>/dev/null || true
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+    for i in 1 2 3 4 5; do
+      d=$(mktemp -d)
+      s=$(date +%s%N)
+      ./build/release/app/routeline --data-dir "$d" >"$d/log" 2>&1 &
+      pid=$!
+      for j in $(seq 1 2000); do grep -q "first picture is on the screen" "$d/log" && break; sleep 0.005; done
+      e=$(date +%s%N)
+      if grep -q "first picture is on the screen" "$d/log"; then echo $(( (e - s) / 1000000 )); fi
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+      rm -rf "$d"
+    done' >"$out/launch.txt" 2>/dev/null || true
+fi
+
 if [ "${1:-}" = "--suite" ]; then
   s0=$(date +%s)
   taskset -c 0,1 bash scripts/test.sh >"$out/suite.log" 2>&1 || true
@@ -110,6 +131,34 @@ try:
     kb = int(kb)
     row("peak memory headless", f"{kb/1024:.0f} MB", "< 100 MB", kb < 100 * 1024)
 except (OSError, ValueError, IndexError):
+    pass
+
+# The window's table: level, quality name, logic, draw, total, then the drawing's processor times.
+levels = {}
+try:
+    for line in open(os.path.join(out, "window.txt")):
+        m = re.match(r"^(\d+)\s+(.+?)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s", line)
+        if m:
+            levels[m.group(2)] = [float(m.group(i)) for i in range(3, 8)]
+except OSError:
+    pass
+if "Medium" in levels:
+    logic, draw, total, cpu_draw, cpu_all = levels["Medium"]
+    row("window frame, Medium: logic", f"{logic:.2f} ms", "(part of 16.7 ms)", True)
+    row("window frame, Medium: drawing", f"{draw:.2f} ms", "(part of 16.7 ms)", True)
+    row("window frame, Medium: logic + drawing", f"{total:.2f} ms", "<= 16.7 ms", total <= 16.7)
+    row("window drawing, Medium: processor time", f"{cpu_draw:.1f} + {cpu_all - cpu_draw:.1f} ms",
+        "(own thread + others)", True)
+for name, label in (("Very Low", "Very Low (no shadows, no bloom)"), ("Max", "Max")):
+    if name in levels:
+        total = levels[name][2]
+        row(f"window frame, {label}", f"{total:.2f} ms", "<= 16.7 ms", total <= 16.7)
+try:
+    launches = sorted(int(x) for x in open(os.path.join(out, "launch.txt")).read().split())
+    if launches:
+        ms = launches[len(launches) // 2]
+        row("window launch to the first picture", f"{ms} ms", "< 500 ms", ms < 500)
+except (OSError, ValueError):
     pass
 
 suite = os.path.join(out, "suite.seconds")
