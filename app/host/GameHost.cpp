@@ -160,11 +160,8 @@ rl::World& GameHost::createWorld() {
             [](const std::string& url) { backends::openInSystemBrowser(url); });
     }
     makeGameAssets(world_->facilities().resources);
-    if (options_.realClock) {
-        // A player hears them: made now rather than at the first mix, which would hold up that frame.
-        for (const auto& clip : world_->facilities().resources.loadAll<rl::AudioClip>("sounds")) {
-            clip->samples();
-        }
+    if (options_.realClock && !options_.soundsMadeLater) {
+        makeSounds(); // a player hears them
     }
     for (const auto& e :
          rl::loadMaterialLibrary(world_->facilities().resources, options_.contentDir / "materials.json")) {
@@ -173,6 +170,15 @@ rl::World& GameHost::createWorld() {
     world_->provide<game::SettingsStore>(store_.get());
     rl::registerScenesFromIndex(*world_, options_.contentDir);
     return *world_;
+}
+
+void GameHost::makeSounds() {
+    if (!world_) {
+        return;
+    }
+    for (const auto& clip : world_->facilities().resources.loadAll<rl::AudioClip>("sounds")) {
+        clip->samples();
+    }
 }
 
 backends::SandboxAdNetwork* GameHost::adNetwork() {

@@ -38,6 +38,9 @@ struct HostOptions {
     std::uint64_t seed = 1;
     double frameSeconds = 1.0 / 60.0; // headless frame time
     bool realClock = false;           // the desktop runs on the real clock
+    // On the real clock the game's sounds are made with the world, unless the caller says it makes
+    // them itself with makeSounds() (the window does, once its first picture is up).
+    bool soundsMadeLater = false;
     // A run being recorded: on the real clock too, the remote configuration arrives on a fixed frame
     // and with a fixed fetch time, as headless, so that the recording replays.
     bool repeatable = false;
@@ -71,6 +74,8 @@ public:
     // Makes the world (seed and frame time are read now). Safe to call once.
     rl::World& createWorld();
     rl::World* world() { return world_.get(); }
+    // Makes every sound of the game now rather than at its first mix, which would hold up that frame.
+    void makeSounds();
 
     // Loads the first scene (build index 0) or a named one, at once. False when it can't be built.
     bool startFirstScene();

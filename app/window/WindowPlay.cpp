@@ -224,6 +224,7 @@ int playInWindow(const HostOptions& hostOptions, const WindowPlayOptions& wo) {
     }
     HostOptions ho = hostOptions;
     ho.realClock = true;
+    ho.soundsMadeLater = true;            // once the first picture is up
     backends::DesktopClipboard clipboard; // outlives the game, which copies to it
     GameHost host(ho);
     rl::World& world = host.createWorld();
@@ -261,10 +262,11 @@ int playInWindow(const HostOptions& hostOptions, const WindowPlayOptions& wo) {
     window->addUiPass(&networkKey);
     window->addEventHandler(&touch);
     window->addEventHandler(&tilt);
-    // The sound device opens once the first picture is up: finding one can take a while, and the
-    // player sees the game start meanwhile.
+    // The sounds are made and the sound device opens once the first picture is up: both take a
+    // while, and the player sees the game start meanwhile.
     std::unique_ptr<backends::DesktopAudio> audio;
     auto openSound = [&] {
+        host.makeSounds();
         std::string soundError;
         audio = backends::DesktopAudio::open(soundError);
         if (audio) {
