@@ -164,11 +164,7 @@ bool Renderer::init(std::string& error) {
         {&composite_, shaders::kFullscreenVertex, shaders::kCompositeFragment, "composite"},
     };
     for (const auto& p : programs) {
-        std::string why;
-        if (!p.p->build(p.vs, p.fs, why)) {
-            error = std::string("the ") + p.name + " program: " + why;
-            return false;
-        }
+        p.p->buildWhenUsed(p.vs, p.fs, p.name);
     }
     glGenBuffers(1, &surfaceInstances_);
     glGenBuffers(1, &shadowInstances_);

@@ -1,5 +1,7 @@
 #include "Shaders.h"
 
+#include "rl/Log.h"
+
 #include <vector>
 
 namespace backends::gfx {
@@ -62,6 +64,28 @@ bool Program::build(const char* vertex, const char* fragment, std::string& error
         return false;
     }
     return true;
+}
+
+void Program::buildWhenUsed(const char* vertex, const char* fragment, const char* name) {
+    vertex_ = vertex;
+    fragment_ = fragment;
+    name_ = name;
+}
+
+bool Program::ready() {
+    if (!id_ && vertex_) {
+        std::string why;
+        if (!build(vertex_, fragment_, why)) {
+            rl::logWarning(std::string("the ") + name_ +
+                           " program does not build, so it draws nothing: " + why);
+            if (id_) {
+                glDeleteProgram(id_);
+                id_ = 0;
+            }
+        }
+        vertex_ = nullptr; // told once
+    }
+    return id_ != 0;
 }
 
 GLint Program::uniform(const char* name) {

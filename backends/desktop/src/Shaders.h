@@ -16,13 +16,24 @@ public:
 
     // False with `error` filled when a stage doesn't compile or the program doesn't link.
     bool build(const char* vertex, const char* fragment, std::string& error);
-    void use() const { glUseProgram(id_); }
+    // Keeps the sources to build from when the program is first used, so that a pass nobody draws
+    // costs nothing at start-up; a program that won't build is told once, by `name`.
+    void buildWhenUsed(const char* vertex, const char* fragment, const char* name);
+    // Builds the program if it was left for its first use; false when it doesn't build.
+    bool ready();
+    void use() {
+        ready();
+        glUseProgram(id_);
+    }
     GLint uniform(const char* name);
     GLuint id() const { return id_; }
 
 private:
     GLuint id_ = 0;
     std::unordered_map<std::string, GLint> locations_;
+    const char* vertex_ = nullptr;
+    const char* fragment_ = nullptr;
+    const char* name_ = nullptr;
 };
 
 // The renderer's programs, as source text.
