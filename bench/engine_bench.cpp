@@ -2,13 +2,16 @@
 //
 // Each pair measures one frame over 10,000 items: the runtime's dispatch against a bare loop of
 // virtual calls (or callbacks) over the same objects, which is the physical limit. The ratio of each
-// pair is printed at the end.
+// pair is printed at the end. Each bare loop does the same work its runtime side must: a routine
+// waiting a frame against a callback called every frame, a timed wait against a callback called when
+// its time comes, a condition wait against a callback called when its condition holds.
 #include "rl/World.h"
 
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -90,6 +93,15 @@ BENCHMARK(BM_RoutineNextFrame)->Unit(benchmark::kMicrosecond);
 // three loops of virtual calls over 10,000 components.
 class NoCalls : public rl::Component {};
 
+// One physics step a frame, so that FixedUpdate runs as often as its bare loop does.
+constexpr float kOneStep = static_cast<float>(1.0 / 60.0);
+rl::WorldOptions oneStepAFrame() {
+    rl::WorldOptions o;
+    o.fixedDeltaTime = kOneStep;
+    o.clock = std::make_unique<rl::VirtualClock>(static_cast<double>(kOneStep));
+    return o;
+}
+
 template <class T> struct Churn {
     explicit Churn(rl::World& w) : world(w) {}
     rl::World& world;
@@ -119,7 +131,7 @@ template <class T> struct Churn {
 };
 
 template <class T> void BM_ChurnFrame(benchmark::State& state) {
-    rl::World world;
+    rl::World world(oneStepAFrame());
     Churn<T> churn(world);
     churn.setUp();
     for (auto _ : state) {
@@ -207,6 +219,76 @@ void BM_PlainCallbacks(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCallbacks)->Unit(benchmark::kMicrosecond);
 
+// The bare counterpart of a timed wait: each callback has its time, and is called (and given its next
+// time) once the clock has reached it. Every one is due every frame, as every routine above is.
+void BM_PlainTimedCallbacks(benchmark::State& state) {
+    struct Item {
+        double due = 0;
+        std::function<void()> callback;
+    };
+    std::int64_t n = 0;
+    double now = 0;
+    std::vector<Item> items(static_cast<std::size_t>(kItems), Item{0, [&n] { ++n; }});
+    for (auto _ : state) {
+        now += 1.0 / 60.0;
+        for (Item& it : items) {
+            if (now + 1e-6 >= it.due) {
+                it.due = now + 0.001;
+                it.callback();
+            }
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_PlainTimedCallbacks)->Unit(benchmark::kMicrosecond);
+
+// The bare counterpart of a condition wait: a callback called when its condition (a std::function,
+// as a routine's condition is a callable) holds.
+void BM_PlainConditionalCallbacks(benchmark::State& state) {
+    struct Item {
+        std::function<bool()> condition;
+        std::function<void()> callback;
+    };
+    std::int64_t n = 0;
+    bool flag = true;
+    std::vector<Item> items(static_cast<std::size_t>(kItems), Item{[&flag] { return flag; }, [&n] { ++n; }});
+    for (auto _ : state) {
+        for (Item& it : items) {
+            if (it.condition()) {
+                it.callback();
+            }
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_PlainConditionalCallbacks)->Unit(benchmark::kMicrosecond);
+
+// 10,000 routines started every frame, each waiting one frame and ending: the cost of a routine's
+// whole life (its frame, its place in the world's lists, its handle) per routine.
+class OneShot : public rl::Component {
+public:
+    std::int64_t n = 0;
+    rl::Routine once() {
+        co_await rl::NextFrame();
+        ++n;
+    }
+};
+
+void BM_RoutineStartAndEnd(benchmark::State& state) {
+    rl::World world;
+    auto* w = world.createObject("W")->AddComponent<OneShot>();
+    for (auto _ : state) {
+        for (int i = 0; i < kItems; ++i) {
+            w->StartCoroutine(w->once());
+        }
+        world.frame();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_RoutineStartAndEnd)->Unit(benchmark::kMicrosecond);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> perIteration;
@@ -245,9 +327,12 @@ int main(int argc, char** argv) {
     reporter.ratio("per-frame dispatch of 10,000 components", "BM_RuntimeUpdateDispatch",
                    "BM_PlainVirtualLoop");
     reporter.ratio("10,000 routines waiting one frame", "BM_RoutineNextFrame", "BM_PlainCallbacks");
-    reporter.ratio("10,000 routines waiting scaled seconds", "BM_RoutineWait/kind:0", "BM_PlainCallbacks");
-    reporter.ratio("10,000 routines waiting real seconds", "BM_RoutineWait/kind:1", "BM_PlainCallbacks");
-    reporter.ratio("10,000 routines waiting until a condition", "BM_RoutineWait/kind:2", "BM_PlainCallbacks");
+    reporter.ratio("10,000 routines waiting scaled seconds, against timed callbacks", "BM_RoutineWait/kind:0",
+                   "BM_PlainTimedCallbacks");
+    reporter.ratio("10,000 routines waiting real seconds, against timed callbacks", "BM_RoutineWait/kind:1",
+                   "BM_PlainTimedCallbacks");
+    reporter.ratio("10,000 routines waiting until a condition, against conditional callbacks",
+                   "BM_RoutineWait/kind:2", "BM_PlainConditionalCallbacks");
     reporter.difference("three calls over 10,000 components with 1% churn", "BM_ChurnFrameAllCalls",
                         "BM_ChurnFrameNoCalls", "BM_PlainThreeVirtualLoops");
     benchmark::Shutdown();

@@ -64,14 +64,18 @@ World::~World() {
         unloadScene(*active_);
     }
     unloadScene(persistent_);
-    for (auto& r : routines_) {
-        if (r->handle) {
-            r->handle.destroy();
-            r->handle = {};
+    // Routines of objects that were never destroyed (a scene half built when its builder threw).
+    std::vector<Routine::promise_type*> left;
+    for (const RoutineEntry& e : routines_) {
+        if (e.promise) {
+            left.push_back(e.promise);
         }
     }
     routines_.clear();
-    routineIndex_.clear();
+    routineSlots_.clear();
+    for (Routine::promise_type* p : left) {
+        Routine::Handle::from_promise(*p).destroy();
+    }
     invokes_.clear();
     // Anything left (objects of a scene that was being built when a builder threw) goes quietly.
     for (auto& o : objects_) {
@@ -188,18 +192,7 @@ void World::fixedPass() {
         }
         // Most frames nobody waits for a physics step: skip the walk over every routine then.
         if (fixedStepWaiters_) {
-            bool waiting = false;
-            for (std::size_t i = 0; i < routines_.size(); ++i) {
-                RoutineRecord* r = routines_[i].get();
-                if (r->finished || r->running || r->kind != RoutineWait::Kind::FixedUpdate) {
-                    continue;
-                }
-                if (r->readyFrame <= time_.frameCount) {
-                    resumeRoutine(*r);
-                }
-                waiting = waiting || (!r->finished && r->kind == RoutineWait::Kind::FixedUpdate);
-            }
-            fixedStepWaiters_ = waiting;
+            fixedStepRoutines();
         }
     }
     if (steps == options_.maxFixedStepsPerFrame && fixedAccumulator_ >= step) {
@@ -305,7 +298,7 @@ void World::frame() {
     }
     fixedPass();
     dispatch<&Component::Update>(updateList_, "Update");
-    routinePass(false);
+    routinePass();
     invokePass();
     asyncLoadPass();
     for (WorldSystem* s : systems_) {
@@ -315,7 +308,7 @@ void World::frame() {
     for (WorldSystem* s : systems_) {
         s->endFrame(*this);
     }
-    routinePass(true);
+    endOfFrameRoutines();
     destroyPass();
     inFrame_ = false;
 }

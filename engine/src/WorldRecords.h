@@ -12,20 +12,6 @@ namespace rl {
 // missed by a rounding error of the sum of frame times.
 inline constexpr double kTimeSlack = 1e-6;
 
-struct World::RoutineRecord {
-    RoutineId id = 0;
-    Component* owner = nullptr;
-    Routine::Handle handle{};
-    RoutineWait::Kind kind = RoutineWait::Kind::None; // copied from the promise at each wait
-    RoutineId other = 0;
-    double deadline = 0;
-    std::int64_t readyFrame = 0;
-    bool running = false;
-    bool stopRequested = false;
-    bool finished = false;
-    bool fixedStepSeen = false;
-};
-
 struct World::InvokeRecord {
     std::uint64_t seq = 0;
     Component* owner = nullptr;

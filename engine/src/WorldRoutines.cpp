@@ -1,14 +1,80 @@
 #include "WorldRecords.h"
+#include "rl/AsyncOperation.h"
 #include "rl/Log.h"
 #include "rl/Reflection.h"
 #include "rl/World.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace rl {
 
 // ---------------------------------------------------------------------------------------------------
 // Routines
+
+namespace {
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+constexpr std::uint32_t kNoSlot = detail::kNoRoutineSlot;
+} // namespace
+
+// Kept apart from the resume itself, which stays small enough to sit inside the per-frame walk.
+bool World::routineLivesOn(Routine::promise_type& p) {
+    // It ended, threw or was asked to stop while it ran.
+    if (std::exception_ptr error = std::exchange(detail::thrownByRoutine(), nullptr)) {
+        reportComponentError(*routineSlots_[routines_[p.entry].slot].owner, "routine", error);
+        p.stopRequested = true;
+    }
+    if (p.stopRequested || Routine::Handle::from_promise(p).done()) {
+        endRoutine(p);
+        return false;
+    }
+    p.attention = false;
+    return true;
+}
+
+// Where the routine's new wait puts it in the walk.
+inline void World::settleRoutine(Routine::promise_type& p) {
+    RoutineEntry& e = routines_[p.entry];
+    const RoutineWait::Kind kind = p.waitKind;
+    // Taken: a suspension that names no wait of ours (an await of something else) waits a frame.
+    p.waitKind = RoutineWait::Kind::None;
+    e.kind = kind;
+    const std::int64_t frame = time_.frameCount;
+    e.readyFrame = frame + 1;
+    if (kind == RoutineWait::Kind::NextFrame || kind == RoutineWait::Kind::Until) {
+        return;
+    }
+    if (kind == RoutineWait::Kind::Seconds) {
+        e.deadline = time_.time + p.waitSeconds;
+        return;
+    }
+    if (kind == RoutineWait::Kind::RealSeconds) {
+        e.deadline = time_.unscaledTime + p.waitSeconds;
+        return;
+    }
+    switch (kind) {
+    case RoutineWait::Kind::EndOfFrame:
+        e.readyFrame = inEndOfFrame_ ? frame + 1 : frame;
+        endOfFrameWaiters_ = true;
+        break;
+    case RoutineWait::Kind::FixedUpdate:
+        fixedStepWaiters_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+inline void World::resumeRoutine(Routine::promise_type& p) {
+    p.running = true;
+    Routine::Handle::from_promise(p).resume();
+    p.running = false;
+    if (p.attention && !routineLivesOn(p)) [[unlikely]] {
+        return;
+    }
+    settleRoutine(p);
+}
 
 RoutineHandle World::startRoutine(Component& owner, Routine routine) {
     if (owner.destroyed_ || !owner.gameObject_ || !owner.gameObject_->activeInHierarchy_ || !owner.awake_) {
@@ -21,184 +87,189 @@ RoutineHandle World::startRoutine(Component& owner, Routine routine) {
     if (!handle) {
         return {};
     }
-    auto record = std::make_unique<RoutineRecord>();
-    RoutineRecord* r = record.get();
-    r->id = nextRoutine_++;
-    r->owner = &owner;
-    r->handle = handle;
-    routines_.push_back(std::move(record));
-    routineIndex_[r->id] = r;
-    owner.routines_.push_back(r->id);
-    const RoutineHandle result{r->id};
-    resumeRoutine(*r);
-    return result;
+    Routine::promise_type& p = handle.promise();
+    std::uint32_t slot = freeRoutineSlot_;
+    if (slot != kNoSlot) {
+        freeRoutineSlot_ = routineSlots_[slot].nextFree;
+    } else {
+        slot = static_cast<std::uint32_t>(routineSlots_.size());
+        routineSlots_.emplace_back();
+    }
+    const RoutineId id = nextRoutine_++;
+    RoutineSlot& s = routineSlots_[slot];
+    s = {id, &p, &owner, owner.lastRoutine_, kNoSlot, kNoSlot};
+    (owner.lastRoutine_ != kNoSlot ? routineSlots_[owner.lastRoutine_].ownerNext : owner.firstRoutine_) =
+        slot;
+    owner.lastRoutine_ = slot;
+    p.entry = static_cast<std::uint32_t>(routines_.size());
+    routines_.push_back({&p, 0, kNever, RoutineWait::Kind::None, slot});
+    ++liveRoutines_;
+    resumeRoutine(p);
+    return {id, slot};
 }
 
-void World::resumeRoutine(RoutineRecord& r) {
-    r.running = true;
-    r.handle.resume();
-    r.running = false;
-    // The common case, a routine that waits another frame, settled here without the general path.
-    const auto& promise = r.handle.promise();
-    if (promise.wait.kind == RoutineWait::Kind::NextFrame && !promise.error && !r.stopRequested &&
-        !r.handle.done()) {
-        r.kind = RoutineWait::Kind::NextFrame;
-        r.fixedStepSeen = false;
-        r.readyFrame = time_.frameCount + 1;
-        return;
-    }
-    settleRoutine(r);
+void World::endRoutine(Routine::promise_type& p) {
+    RoutineEntry& e = routines_[p.entry];
+    e.promise = nullptr;
+    e.readyFrame = kNever;
+    e.kind = RoutineWait::Kind::None;
+    routinesDirty_ = true;
+    const std::uint32_t slot = e.slot;
+    RoutineSlot& s = routineSlots_[slot];
+    Component& owner = *s.owner;
+    (s.ownerPrev != kNoSlot ? routineSlots_[s.ownerPrev].ownerNext : owner.firstRoutine_) = s.ownerNext;
+    (s.ownerNext != kNoSlot ? routineSlots_[s.ownerNext].ownerPrev : owner.lastRoutine_) = s.ownerPrev;
+    s = RoutineSlot{};
+    s.nextFree = freeRoutineSlot_;
+    freeRoutineSlot_ = slot;
+    --liveRoutines_;
+    // Last: what the frame's own locals do as they go may start or stop other routines.
+    Routine::Handle::from_promise(p).destroy();
 }
 
-void World::settleRoutine(RoutineRecord& r) {
-    auto& promise = r.handle.promise();
-    if (promise.error) {
-        reportComponentError(*r.owner, "routine", promise.error);
-        promise.error = nullptr;
-        r.stopRequested = true;
+void World::compactRoutines() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i].promise) {
+            if (kept != i) {
+                routines_[kept] = routines_[i];
+                routines_[kept].promise->entry = static_cast<std::uint32_t>(kept);
+            }
+            ++kept;
+        }
     }
-    if (r.handle.done() || r.stopRequested) {
-        r.finished = true;
-        r.handle.destroy();
-        r.handle = {};
-        routineIndex_.erase(r.id);
-        auto& list = r.owner->routines_;
-        list.erase(std::remove(list.begin(), list.end(), r.id), list.end());
-        routinesDirty_ = true;
-        return;
-    }
-    const RoutineWait& wait = promise.wait;
-    r.kind = wait.kind;
-    r.other = wait.other;
-    r.fixedStepSeen = false;
-    const std::int64_t frame = time_.frameCount;
-    switch (r.kind) {
-    case RoutineWait::Kind::EndOfFrame:
-        r.readyFrame = inEndOfFrame_ ? frame + 1 : frame;
-        endOfFrameWaiters_ = true;
-        break;
-    case RoutineWait::Kind::FixedUpdate:
-        r.readyFrame = frame + 1;
-        fixedStepWaiters_ = true;
-        break;
-    case RoutineWait::Kind::Seconds:
-        r.deadline = time_.time + wait.seconds;
-        r.readyFrame = frame + 1;
-        break;
-    case RoutineWait::Kind::RealSeconds:
-        r.deadline = time_.unscaledTime + wait.seconds;
-        r.readyFrame = frame + 1;
-        break;
-    default:
-        r.readyFrame = frame + 1;
-        break;
-    }
+    routines_.resize(kept);
+    routinesDirty_ = false;
 }
 
 void World::stopRoutine(RoutineHandle handle) {
-    const auto it = routineIndex_.find(handle.id);
-    if (it == routineIndex_.end()) {
+    if (!routineRunning(handle)) {
         return;
     }
-    RoutineRecord& r = *it->second;
-    if (r.finished) {
+    Routine::promise_type& p = *routineSlots_[handle.slot].promise;
+    if (p.running) {
+        p.stopRequested = true; // it ends at its next wait
+        p.attention = true;
         return;
     }
-    if (r.running) {
-        r.stopRequested = true; // it ends at its next wait
-        return;
-    }
-    r.finished = true;
-    if (r.handle) {
-        r.handle.destroy();
-        r.handle = {};
-    }
-    routineIndex_.erase(r.id);
-    auto& list = r.owner->routines_;
-    list.erase(std::remove(list.begin(), list.end(), r.id), list.end());
-    routinesDirty_ = true;
+    endRoutine(p);
 }
 
 void World::stopRoutines(Component& owner) {
-    const std::vector<RoutineId> ids = owner.routines_;
-    for (RoutineId id : ids) {
-        stopRoutine({id});
+    if (owner.firstRoutine_ == kNoSlot) {
+        return;
+    }
+    // Handles, not slots: a frame going may end others of the list.
+    std::vector<RoutineHandle> handles;
+    for (std::uint32_t slot = owner.firstRoutine_; slot != kNoSlot; slot = routineSlots_[slot].ownerNext) {
+        handles.push_back({routineSlots_[slot].id, slot});
+    }
+    for (RoutineHandle h : handles) {
+        stopRoutine(h);
     }
 }
 
 bool World::routineRunning(RoutineHandle handle) const {
-    return routineIndex_.count(handle.id) != 0;
+    return handle && handle.slot < routineSlots_.size() && routineSlots_[handle.slot].id == handle.id;
 }
 
 std::size_t World::routineCount() const {
-    return routineIndex_.size();
+    return liveRoutines_;
 }
 
-void World::routinePass(bool endOfFrame) {
-    if (endOfFrame) {
-        if (!endOfFrameWaiters_) {
-            return; // the common case: nobody waits for the end of the frame
-        }
-        endOfFrameWaiters_ = false;
-    }
-    inEndOfFrame_ = endOfFrame;
+// One walk over the running routines in the order they started, which every kind of wait shares:
+// what is due resumes; a routine that is not due costs a look at its entry, not at its frame. The
+// waits the game uses most are tested first, without a jump.
+void World::routinePass() {
     const std::int64_t frame = time_.frameCount;
+    const double scaledNow = time_.time + kTimeSlack;
+    const double realNow = time_.unscaledTime + kTimeSlack;
+    // Indexed: a routine that resumes may start others, which join the end of the list.
     for (std::size_t i = 0; i < routines_.size(); ++i) {
-        RoutineRecord* r = routines_[i].get();
-        if (r->readyFrame > frame || r->finished || r->running) {
+        const RoutineEntry& e = routines_[i];
+        if (e.readyFrame > frame) {
             continue;
         }
+        Routine::promise_type& p = *e.promise;
+        const RoutineWait::Kind kind = e.kind;
         bool ready = false;
-        switch (r->kind) {
-        case RoutineWait::Kind::EndOfFrame:
-            ready = endOfFrame;
-            break;
-        case RoutineWait::Kind::None:
-        case RoutineWait::Kind::NextFrame:
-            ready = !endOfFrame;
-            break;
-        case RoutineWait::Kind::FixedUpdate:
-            ready = false; // resumed by the physics steps
-            break;
-        case RoutineWait::Kind::Seconds:
-            ready = !endOfFrame && time_.time + kTimeSlack >= r->deadline;
-            break;
-        case RoutineWait::Kind::RealSeconds:
-            ready = !endOfFrame && time_.unscaledTime + kTimeSlack >= r->deadline;
-            break;
-        case RoutineWait::Kind::Until:
-            if (!endOfFrame) {
-                try {
-                    const auto& condition = r->handle.promise().wait.condition;
-                    ready = !condition || condition();
-                } catch (...) {
-                    reportComponentError(*r->owner, "routine's wait condition", std::current_exception());
-                    stopRoutine({r->id});
-                    continue;
-                }
+        if (kind == RoutineWait::Kind::NextFrame) {
+            ready = true;
+        } else if (kind == RoutineWait::Kind::Seconds) {
+            ready = scaledNow >= e.deadline;
+        } else if (kind == RoutineWait::Kind::RealSeconds) {
+            ready = realNow >= e.deadline;
+        } else if (kind == RoutineWait::Kind::Until) {
+            try {
+                const auto& condition = *static_cast<const detail::ConditionHeader*>(p.waitTarget);
+                ready = condition.test(condition);
+            } catch (...) {
+                const std::uint32_t slot = e.slot;
+                reportComponentError(*routineSlots_[slot].owner, "routine's wait condition",
+                                     std::current_exception());
+                stopRoutine({routineSlots_[slot].id, slot});
+                continue;
             }
-            break;
-        case RoutineWait::Kind::Async:
-            if (!endOfFrame) {
-                const auto& op = r->handle.promise().wait.op;
+        } else {
+            switch (kind) {
+            case RoutineWait::Kind::None:
+                ready = true;
+                break;
+            case RoutineWait::Kind::Async: {
+                const auto* op = static_cast<const AsyncOperation*>(p.waitTarget);
                 ready = !op || op->isDone();
+                break;
             }
-            break;
-        case RoutineWait::Kind::Routine:
-            ready = !endOfFrame && routineIndex_.count(r->other) == 0;
-            break;
+            case RoutineWait::Kind::Routine:
+                ready = !routineRunning(*static_cast<const RoutineHandle*>(p.waitTarget));
+                break;
+            default: // the end of the frame and physics steps have passes of their own
+                break;
+            }
         }
-        if (ready) {
-            resumeRoutine(*r);
+        if (ready && !p.running) {
+            resumeRoutine(p);
+        }
+    }
+    if (routinesDirty_) {
+        compactRoutines();
+    }
+}
+
+// At the end of the frame, after the systems' drawing: the routines waiting for it.
+void World::endOfFrameRoutines() {
+    if (!endOfFrameWaiters_) {
+        return; // the common case: nobody waits for the end of the frame
+    }
+    endOfFrameWaiters_ = false;
+    inEndOfFrame_ = true;
+    const std::int64_t frame = time_.frameCount;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        const RoutineEntry& e = routines_[i];
+        if (e.kind == RoutineWait::Kind::EndOfFrame && e.readyFrame <= frame && !e.promise->running) {
+            resumeRoutine(*e.promise);
         }
     }
     inEndOfFrame_ = false;
     if (routinesDirty_) {
-        routines_.erase(
-            std::remove_if(routines_.begin(), routines_.end(), [](const auto& r) { return r->finished; }),
-            routines_.end());
-        routinesDirty_ = false;
+        compactRoutines();
     }
+}
+
+// After a physics step: the routines waiting for one, in the order they started.
+void World::fixedStepRoutines() {
+    bool waiting = false;
+    const std::int64_t frame = time_.frameCount;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i].kind != RoutineWait::Kind::FixedUpdate || routines_[i].promise->running) {
+            continue;
+        }
+        if (routines_[i].readyFrame <= frame) {
+            resumeRoutine(*routines_[i].promise);
+        }
+        waiting = waiting || routines_[i].kind == RoutineWait::Kind::FixedUpdate;
+    }
+    fixedStepWaiters_ = waiting;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -111,7 +111,10 @@ private:
     bool enableDelivered_ = false; // OnEnable was called and OnDisable not since
     bool inStartQueue_ = false;
     bool pendingDestroy_ = false;
-    std::vector<RoutineId> routines_;
+    // The component's running routines, in the order they started: slots of the world's handle
+    // table, linked there.
+    std::uint32_t firstRoutine_ = detail::kNoRoutineSlot;
+    std::uint32_t lastRoutine_ = detail::kNoRoutineSlot;
 };
 
 // The per-frame calls a component class overrides, found from the types of its member functions.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace rl {
@@ -12,22 +14,43 @@ namespace rl {
 class AsyncOperation;
 using RoutineId = std::uint64_t;
 
-// A started routine, as its starter sees it. Empty when the start was refused.
+class Component;
+
+// A started routine, as its starter sees it. Empty when the start was refused. The slot says where the
+// world keeps the routine, so that a handle finds it without a search; the id tells an ended routine
+// from a later one in the same slot.
 struct RoutineHandle {
     RoutineId id = 0;
+    std::uint32_t slot = 0;
     explicit operator bool() const { return id != 0; }
     bool operator==(const RoutineHandle&) const = default;
 };
 
-// What a suspended routine waits for.
+// The kinds of wait a routine can suspend on.
 struct RoutineWait {
-    enum class Kind { None, NextFrame, EndOfFrame, FixedUpdate, Seconds, RealSeconds, Until, Async, Routine };
-    Kind kind = Kind::None;
-    double seconds = 0;                 // Seconds / RealSeconds: how long
-    std::function<bool()> condition;    // Until: resume once this is true (tested once a frame)
-    std::shared_ptr<AsyncOperation> op; // Async
-    RoutineId other = 0;                // Routine: resume once that routine has ended
+    enum class Kind : std::uint8_t {
+        None,
+        NextFrame,
+        EndOfFrame,
+        FixedUpdate,
+        Seconds,
+        RealSeconds,
+        Until,
+        Async,
+        Routine
+    };
 };
+
+namespace detail {
+inline constexpr std::uint32_t kNoRoutineSlot = 0xFFFFFFFFu;
+// Coroutine frames come from per-size free lists: a game starts and ends many short routines, and a
+// frame of a size seen before is handed out again without going to the heap. (Not under
+// AddressSanitizer, which should see every frame's own allocation.)
+void* allocateRoutineFrame(std::size_t size);
+void freeRoutineFrame(void* frame, std::size_t size) noexcept;
+// What the routine that ran last threw, until the world takes it.
+std::exception_ptr& thrownByRoutine() noexcept;
+} // namespace detail
 
 // A timed routine: a coroutine that returns this type and waits with co_await on the waits below.
 //
@@ -40,16 +63,45 @@ struct RoutineWait {
 class Routine {
 public:
     struct promise_type {
-        RoutineWait wait;
-        std::exception_ptr error;
+        // What the routine waits for, as its wait writes it. Whatever a wait needs to keep (a
+        // condition, an operation, a handle) stays in the wait itself, which lives in the routine's
+        // frame while it waits; the promise only points at it.
+        RoutineWait::Kind waitKind = RoutineWait::Kind::None;
+        // The world's bookkeeping of a started routine. The rest of it (owner, id, slot in the handle
+        // table) is in the world's entry for it: small as the promise is, the frame's first cache line
+        // holds all that a resume touches, the routine's first locals included.
+        bool running = false;
+        bool stopRequested = false;
+        // Anything but a plain wait happened in the last run (it ended, threw or was asked to stop):
+        // the world looks closer only then.
+        bool attention = false;
+        std::uint32_t entry = 0; // in the world's list of running routines
+        union {
+            double waitSeconds = 0; // Seconds / RealSeconds: how long
+            // Until: the condition wait; Async: the AsyncOperation; Routine: the RoutineHandle.
+            const void* waitTarget;
+        };
+
+        static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::freeRoutineFrame(frame, size);
+        }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept {
+            attention = true;
+            return {};
+        }
         void return_void() {}
-        void unhandled_exception() { error = std::current_exception(); }
+        // What the routine threw goes to the world as soon as this run returns, before any other routine
+        // runs: it waits for it on the side rather than in every frame.
+        void unhandled_exception() {
+            detail::thrownByRoutine() = std::current_exception();
+            attention = true;
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -81,77 +133,109 @@ private:
 };
 
 namespace detail {
-// Waits that are only a kind and a number: they write into the suspended routine's promise and
-// nothing else, which keeps the common "wait a frame" cheap.
-struct SimpleWait {
-    RoutineWait::Kind kind;
-    double seconds = 0;
-    RoutineId other = 0;
+// Waits that are only a kind, or a kind and a number: they write into the suspended routine's
+// promise and nothing else, which keeps the common "wait a frame" to a single store.
+template <RoutineWait::Kind K> struct KindWait {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept { h.promise().waitKind = K; }
+    void await_resume() const noexcept {}
+};
+template <RoutineWait::Kind K> struct TimedWait {
+    double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        RoutineWait& w = h.promise().wait;
-        w.kind = kind;
-        w.seconds = seconds;
-        w.other = other;
+        Routine::promise_type& p = h.promise();
+        p.waitKind = K;
+        p.waitSeconds = seconds;
     }
     void await_resume() const noexcept {}
 };
-struct ConditionWait {
-    std::function<bool()> condition;
+struct RoutineEndWait {
+    RoutineHandle other;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) noexcept {
-        RoutineWait& w = h.promise().wait;
-        w.kind = RoutineWait::Kind::Until;
-        w.condition = std::move(condition);
+    void await_suspend(Routine::Handle h) const noexcept {
+        Routine::promise_type& p = h.promise();
+        p.waitKind = RoutineWait::Kind::Routine;
+        p.waitTarget = &other;
     }
     void await_resume() const noexcept {}
+};
+// What the world sees of a condition wait: how to test it.
+struct ConditionHeader {
+    bool (*test)(const ConditionHeader& wait);
+};
+// A condition kept in the wait itself: the world calls it through a plain function pointer, and no
+// copy of it is made.
+template <class F, bool Negate> struct ConditionWait : ConditionHeader {
+    F condition;
+    template <class G>
+    explicit ConditionWait(G&& g) : ConditionHeader{&ConditionWait::holds}, condition(std::forward<G>(g)) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        Routine::promise_type& p = h.promise();
+        p.waitKind = RoutineWait::Kind::Until;
+        p.waitTarget = static_cast<const ConditionHeader*>(this);
+    }
+    void await_resume() const noexcept {}
+    static bool holds(const ConditionHeader& wait) {
+        // The condition may keep state of its own between tests, as a std::function would let it.
+        F& f = const_cast<ConditionWait&>(static_cast<const ConditionWait&>(wait)).condition;
+        if constexpr (std::is_same_v<F, std::function<bool()>>) {
+            if (!f) {
+                return !Negate; // an empty condition holds at once
+            }
+        }
+        const bool value = static_cast<bool>(f());
+        return Negate ? !value : value;
+    }
 };
 struct AsyncWait {
-    std::shared_ptr<AsyncOperation> op;
+    std::shared_ptr<AsyncOperation> op; // kept alive while the routine waits for it
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) noexcept {
-        RoutineWait& w = h.promise().wait;
-        w.kind = RoutineWait::Kind::Async;
-        w.op = std::move(op);
+    void await_suspend(Routine::Handle h) const noexcept {
+        Routine::promise_type& p = h.promise();
+        p.waitKind = RoutineWait::Kind::Async;
+        p.waitTarget = op.get();
     }
     void await_resume() const noexcept {}
 };
 } // namespace detail
 
 // Resume on the next frame, after the per-frame calls.
-inline detail::SimpleWait NextFrame() {
-    return {RoutineWait::Kind::NextFrame};
+inline detail::KindWait<RoutineWait::Kind::NextFrame> NextFrame() {
+    return {};
 }
 // Resume at the end of this frame, after everything else of it.
-inline detail::SimpleWait EndOfFrame() {
-    return {RoutineWait::Kind::EndOfFrame};
+inline detail::KindWait<RoutineWait::Kind::EndOfFrame> EndOfFrame() {
+    return {};
 }
 // Resume after the next physics step.
-inline detail::SimpleWait WaitForFixedUpdate() {
-    return {RoutineWait::Kind::FixedUpdate};
+inline detail::KindWait<RoutineWait::Kind::FixedUpdate> WaitForFixedUpdate() {
+    return {};
 }
 // Resume once this many seconds of scaled game time have passed (stands still at time scale 0).
-inline detail::SimpleWait WaitForSeconds(double seconds) {
-    return {RoutineWait::Kind::Seconds, seconds};
+inline detail::TimedWait<RoutineWait::Kind::Seconds> WaitForSeconds(double seconds) {
+    return {seconds};
 }
 // Resume once this many seconds of real time have passed, whatever the time scale.
-inline detail::SimpleWait WaitForSecondsRealtime(double seconds) {
-    return {RoutineWait::Kind::RealSeconds, seconds};
+inline detail::TimedWait<RoutineWait::Kind::RealSeconds> WaitForSecondsRealtime(double seconds) {
+    return {seconds};
 }
-// Resume on the first frame the condition holds; it is tested once a frame.
-inline detail::ConditionWait WaitUntil(std::function<bool()> condition) {
-    return {std::move(condition)};
+// Resume on the first frame the condition holds; it is tested once a frame. Any callable that gives a
+// bool will do (a lambda, a std::function<bool()>).
+template <class F> detail::ConditionWait<std::decay_t<F>, false> WaitUntil(F&& condition) {
+    return detail::ConditionWait<std::decay_t<F>, false>(std::forward<F>(condition));
 }
-inline detail::ConditionWait WaitWhile(std::function<bool()> condition) {
-    return {[c = std::move(condition)] { return !c(); }};
+template <class F> detail::ConditionWait<std::decay_t<F>, true> WaitWhile(F&& condition) {
+    return detail::ConditionWait<std::decay_t<F>, true>(std::forward<F>(condition));
 }
 // Resume once the operation is done.
 inline detail::AsyncWait WaitFor(std::shared_ptr<AsyncOperation> op) {
     return {std::move(op)};
 }
 // Resume once another routine has ended (on the next check, if it never started).
-inline detail::SimpleWait WaitFor(RoutineHandle other) {
-    return {RoutineWait::Kind::Routine, 0, other.id};
+inline detail::RoutineEndWait WaitFor(RoutineHandle other) {
+    return {other};
 }
 
 } // namespace rl

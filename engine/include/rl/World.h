@@ -194,8 +194,26 @@ public:
     std::size_t liveComponentCount() const;
 
 private:
-    struct RoutineRecord;
     struct InvokeRecord;
+    // A running routine in the world's list, in the order routines started: what the per-frame walk
+    // needs to know whether it is due, without touching the routine's frame until it is.
+    struct RoutineEntry {
+        Routine::promise_type* promise = nullptr; // null once ended
+        double deadline = 0;                      // Seconds / RealSeconds
+        std::int64_t readyFrame = 0;              // not before this frame; never, once ended
+        RoutineWait::Kind kind = RoutineWait::Kind::None;
+        std::uint32_t slot = 0; // in the handle table
+    };
+    // The handle table: a handle's slot, and the routine in it while the ids agree; also what the
+    // routine's frame need not carry (its owner and the owner's other routines).
+    struct RoutineSlot {
+        RoutineId id = 0; // 0 while free
+        Routine::promise_type* promise = nullptr;
+        Component* owner = nullptr;
+        std::uint32_t ownerPrev = detail::kNoRoutineSlot;
+        std::uint32_t ownerNext = detail::kNoRoutineSlot;
+        std::uint32_t nextFree = detail::kNoRoutineSlot;
+    };
 
     void advanceTime();
     void applyPendingSceneSwitch();
@@ -206,9 +224,14 @@ private:
     // One per-frame call over a list, the call fixed at compile time so that each is a plain virtual
     // call; the checks read only the component.
     template <void (Component::*Fn)()> void dispatch(std::vector<Component*>& list, const char* name);
-    void routinePass(bool endOfFrame);
-    void resumeRoutine(RoutineRecord& record);
-    void settleRoutine(RoutineRecord& record);
+    void routinePass();
+    void endOfFrameRoutines();
+    void fixedStepRoutines();
+    void resumeRoutine(Routine::promise_type& routine);
+    bool routineLivesOn(Routine::promise_type& routine);
+    void settleRoutine(Routine::promise_type& routine);
+    void endRoutine(Routine::promise_type& routine);
+    void compactRoutines();
     void invokePass();
     void asyncLoadPass();
     void destroyPass();
@@ -249,10 +272,12 @@ private:
     std::vector<Component*> fixedList_;
     bool listsDirty_ = false;
 
-    std::vector<std::unique_ptr<RoutineRecord>> routines_;
-    std::unordered_map<RoutineId, RoutineRecord*> routineIndex_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<RoutineSlot> routineSlots_;
+    std::uint32_t freeRoutineSlot_ = 0xFFFFFFFFu;
+    std::size_t liveRoutines_ = 0;
     RoutineId nextRoutine_ = 1;
-    bool routinesDirty_ = false;
+    bool routinesDirty_ = false; // some entry of routines_ has ended
 
     std::vector<std::unique_ptr<InvokeRecord>> invokes_;
     std::uint64_t nextInvokeSeq_ = 1;

@@ -1,0 +1,337 @@
+// The runtime's per-frame scenarios of engine_bench, each run a fixed number of frames inside one
+// function for a instruction count under valgrind's callgrind. Wall time on a shared machine moves by
+// tens of percent from run to run; the instructions a frame takes repeat exactly, so before/after
+// comparisons of the runtime read these. `bash scripts/bench.sh --instructions` runs every scenario
+// and prints instructions per item next to its bare counterpart.
+//
+//     valgrind --tool=callgrind --toggle-collect=measuredFrames build/release/bench/engine_instructions
+//     <scenario>
+//
+// Run without valgrind it runs the frames and prints how many heap allocations they made (the
+// scenario names are listed with --list).
+#include "rl/World.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+std::atomic<std::uint64_t> allocations{0};
+} // namespace
+
+// Every heap allocation of the process is counted, so that a scenario shows what its frames allocate.
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr int kItems = 10000;
+constexpr int kFrames = 50;
+// One physics step a frame, so that FixedUpdate runs as often as its bare loop.
+constexpr float kStep = static_cast<float>(1.0 / 60.0);
+
+rl::WorldOptions oneStepAFrame() {
+    rl::WorldOptions o;
+    o.fixedDeltaTime = kStep;
+    o.clock = std::make_unique<rl::VirtualClock>(static_cast<double>(kStep));
+    return o;
+}
+
+class Counter : public rl::Component {
+public:
+    std::int64_t n = 0;
+    void Update() override { ++n; }
+};
+
+class AllCalls : public rl::Component {
+public:
+    std::int64_t n = 0;
+    void Update() override { ++n; }
+    void LateUpdate() override { ++n; }
+    void FixedUpdate() override { ++n; }
+};
+
+class NoCalls : public rl::Component {};
+
+class Waiter : public rl::Component {
+public:
+    std::int64_t n = 0;
+    bool flag = true;
+    rl::Routine nextFrame() {
+        for (;;) {
+            co_await rl::NextFrame();
+            ++n;
+        }
+    }
+    rl::Routine seconds() {
+        for (;;) {
+            co_await rl::WaitForSeconds(0.001);
+            ++n;
+        }
+    }
+    rl::Routine realSeconds() {
+        for (;;) {
+            co_await rl::WaitForSecondsRealtime(0.0);
+            ++n;
+        }
+    }
+    rl::Routine until() {
+        for (;;) {
+            co_await rl::WaitUntil([this] { return flag; });
+            ++n;
+        }
+    }
+    rl::Routine once() {
+        co_await rl::NextFrame();
+        ++n;
+    }
+};
+
+struct Scenario {
+    virtual ~Scenario() = default;
+    virtual void frame() = 0;
+};
+
+struct UpdateDispatch : Scenario {
+    rl::World world;
+    UpdateDispatch() {
+        for (int i = 0; i < kItems; ++i) {
+            world.createObject("C")->AddComponent<Counter>();
+        }
+        world.frame();
+    }
+    void frame() override { world.frame(); }
+};
+
+struct PlainUpdate : Scenario {
+    rl::World world;
+    std::vector<rl::Component*> all;
+    PlainUpdate() {
+        for (int i = 0; i < kItems; ++i) {
+            all.push_back(world.createObject("C")->AddComponent<Counter>());
+        }
+    }
+    void frame() override {
+        for (rl::Component* c : all) {
+            c->Update();
+        }
+    }
+};
+
+template <class T> struct Churn : Scenario {
+    rl::World world{oneStepAFrame()};
+    std::vector<rl::GameObject*> objects;
+    std::size_t next = 0;
+    Churn() {
+        for (int i = 0; i < kItems; ++i) {
+            rl::GameObject* o = world.createObject("C");
+            o->AddComponent<T>();
+            objects.push_back(o);
+        }
+        world.frame();
+    }
+    void frame() override {
+        for (int k = 0; k < kItems / 50; ++k) {
+            const std::size_t i = (next++ * 7919) % objects.size();
+            rl::GameObject* o = objects[i];
+            if (k % 2 == 0) {
+                world.destroy(o);
+                objects[i] = world.createObject("C");
+                objects[i]->AddComponent<T>();
+            } else {
+                o->SetActive(!o->activeSelf());
+            }
+        }
+        world.frame();
+    }
+};
+
+struct PlainThree : Scenario {
+    rl::World world;
+    std::vector<rl::Component*> all;
+    PlainThree() {
+        for (int i = 0; i < kItems; ++i) {
+            all.push_back(world.createObject("C")->AddComponent<AllCalls>());
+        }
+    }
+    void frame() override {
+        for (rl::Component* c : all) {
+            c->FixedUpdate();
+        }
+        for (rl::Component* c : all) {
+            c->Update();
+        }
+        for (rl::Component* c : all) {
+            c->LateUpdate();
+        }
+    }
+};
+
+struct Routines : Scenario {
+    rl::World world;
+    Routines(rl::Routine (Waiter::*start)()) {
+        auto* w = world.createObject("W")->AddComponent<Waiter>();
+        for (int i = 0; i < kItems; ++i) {
+            w->StartCoroutine((w->*start)());
+        }
+        world.frame();
+    }
+    void frame() override { world.frame(); }
+};
+
+// Routines that each wait one frame and end, 10,000 started every frame.
+struct StartAndEnd : Scenario {
+    rl::World world;
+    Waiter* w;
+    StartAndEnd() : w(world.createObject("W")->AddComponent<Waiter>()) { frame(); }
+    void frame() override {
+        for (int i = 0; i < kItems; ++i) {
+            w->StartCoroutine(w->once());
+        }
+        world.frame();
+    }
+};
+
+// The bare counterparts of routines: callbacks called every frame, called when their time comes, and
+// called when their condition holds.
+struct PlainCallbacks : Scenario {
+    std::int64_t n = 0;
+    std::vector<std::function<void()>> callbacks;
+    PlainCallbacks() : callbacks(static_cast<std::size_t>(kItems), [this] { ++n; }) {}
+    void frame() override {
+        for (auto& cb : callbacks) {
+            cb();
+        }
+    }
+};
+
+struct TimedCallbacks : Scenario {
+    struct Item {
+        double due = 0;
+        std::function<void()> callback;
+    };
+    std::int64_t n = 0;
+    double now = 0;
+    std::vector<Item> items;
+    TimedCallbacks() : items(static_cast<std::size_t>(kItems), Item{0, [this] { ++n; }}) {}
+    void frame() override {
+        now += 1.0 / 60.0;
+        for (Item& it : items) {
+            if (now + 1e-6 >= it.due) {
+                it.due = now + 0.001;
+                it.callback();
+            }
+        }
+    }
+};
+
+struct ConditionalCallbacks : Scenario {
+    struct Item {
+        std::function<bool()> condition;
+        std::function<void()> callback;
+    };
+    std::int64_t n = 0;
+    bool flag = true;
+    std::vector<Item> items;
+    ConditionalCallbacks()
+        : items(static_cast<std::size_t>(kItems), Item{[this] { return flag; }, [this] { ++n; }}) {}
+    void frame() override {
+        for (Item& it : items) {
+            if (it.condition()) {
+                it.callback();
+            }
+        }
+    }
+};
+
+struct Entry {
+    const char* name;
+    std::function<std::unique_ptr<Scenario>()> make;
+};
+
+const std::vector<Entry>& scenarios() {
+    static const std::vector<Entry> all = {
+        {"update", [] { return std::make_unique<UpdateDispatch>(); }},
+        {"plain-update", [] { return std::make_unique<PlainUpdate>(); }},
+        {"churn-all", [] { return std::make_unique<Churn<AllCalls>>(); }},
+        {"churn-none", [] { return std::make_unique<Churn<NoCalls>>(); }},
+        {"plain-three", [] { return std::make_unique<PlainThree>(); }},
+        {"next-frame", [] { return std::make_unique<Routines>(&Waiter::nextFrame); }},
+        {"seconds", [] { return std::make_unique<Routines>(&Waiter::seconds); }},
+        {"real-seconds", [] { return std::make_unique<Routines>(&Waiter::realSeconds); }},
+        {"until", [] { return std::make_unique<Routines>(&Waiter::until); }},
+        {"start-and-end", [] { return std::make_unique<StartAndEnd>(); }},
+        {"plain-callbacks", [] { return std::make_unique<PlainCallbacks>(); }},
+        {"timed-callbacks", [] { return std::make_unique<TimedCallbacks>(); }},
+        {"conditional-callbacks", [] { return std::make_unique<ConditionalCallbacks>(); }},
+    };
+    return all;
+}
+
+} // namespace
+
+// Named and kept out of line so that callgrind counts the measured frames alone.
+extern "C" __attribute__((noinline)) void warmFrames(Scenario* s, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        s->frame();
+    }
+}
+extern "C" __attribute__((noinline)) void measuredFrames(Scenario* s, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        s->frame();
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2 || std::strcmp(argv[1], "--list") == 0) {
+        for (const Entry& e : scenarios()) {
+            std::printf("%s\n", e.name);
+        }
+        return argc == 2 ? 0 : 2;
+    }
+    for (const Entry& e : scenarios()) {
+        if (std::strcmp(e.name, argv[1]) == 0) {
+            std::unique_ptr<Scenario> s = e.make();
+            warmFrames(s.get(), 3); // warm: lists and pools reach their size
+            const std::uint64_t before = allocations.load();
+            measuredFrames(s.get(), kFrames);
+            const std::uint64_t made = allocations.load() - before;
+            std::printf("%s: %d frames of %d items, %.2f heap allocations a frame\n", e.name, kFrames, kItems,
+                        static_cast<double>(made) / kFrames);
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "unknown scenario '%s' (see --list)\n", argv[1]);
+    return 2;
+}
