@@ -86,7 +86,8 @@ void BM_RoutineNextFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutineNextFrame)->Unit(benchmark::kMicrosecond);
 
-// Churn: 1% of 10,000 objects destroyed and made again, and 1% switched on or off, before every frame.
+// Churn: 1% of 10,000 objects destroyed and made again, and 1% switched on or off, before every frame
+// (half of them off, the other half the ones switched off the frame before, back on).
 // The runtime's cost of the three per-frame calls with that churn is the frame with components that
 // take the calls, less the same frame with components that take none (the churn's own cost: making
 // and destroying objects); the cost of keeping the call lists right stays in. Its bare counterpart is
@@ -115,7 +116,15 @@ template <class T> struct Churn {
         }
         world.frame();
     }
+    // 100 objects destroyed and made again; 50 switched off, and the 50 switched off the frame before
+    // switched back on: every frame calls the same number of components (all but 50), as its bare
+    // counterpart does.
+    std::vector<rl::GameObject*> off;
     void between() {
+        for (rl::GameObject* o : off) {
+            o->SetActive(true);
+        }
+        off.clear();
         for (int k = 0; k < kItems / 50; ++k) {
             const std::size_t i = (next++ * 7919) % objects.size();
             rl::GameObject* o = objects[i];
@@ -124,7 +133,8 @@ template <class T> struct Churn {
                 objects[i] = world.createObject("C");
                 objects[i]->AddComponent<T>();
             } else {
-                o->SetActive(!o->activeSelf());
+                o->SetActive(false);
+                off.push_back(o);
             }
         }
     }
@@ -143,10 +153,13 @@ template <class T> void BM_ChurnFrame(benchmark::State& state) {
 BENCHMARK(BM_ChurnFrame<AllCalls>)->Name("BM_ChurnFrameAllCalls")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChurnFrame<NoCalls>)->Name("BM_ChurnFrameNoCalls")->Unit(benchmark::kMicrosecond);
 
+// As many components as a churned frame calls: all but the 50 switched off.
+constexpr int kCalledInChurn = kItems - kItems / 200;
+
 void BM_PlainThreeVirtualLoops(benchmark::State& state) {
     rl::World world;
     std::vector<rl::Component*> all;
-    for (int i = 0; i < kItems; ++i) {
+    for (int i = 0; i < kCalledInChurn; ++i) {
         all.push_back(world.createObject("C")->AddComponent<AllCalls>());
     }
     for (auto _ : state) {

@@ -8,10 +8,12 @@
 //     <scenario>
 //
 // Run without valgrind it runs the frames and prints how many heap allocations they made (the
-// scenario names are listed with --list).
+// scenario names are listed with --list). `--time A B` times two scenarios against each other by turns.
 #include "rl/World.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,7 +163,14 @@ template <class T> struct Churn : Scenario {
         }
         world.frame();
     }
+    // As engine_bench's churn: 100 destroyed and made again, 50 switched off and the 50 of the frame
+    // before back on.
+    std::vector<rl::GameObject*> off;
     void frame() override {
+        for (rl::GameObject* o : off) {
+            o->SetActive(true);
+        }
+        off.clear();
         for (int k = 0; k < kItems / 50; ++k) {
             const std::size_t i = (next++ * 7919) % objects.size();
             rl::GameObject* o = objects[i];
@@ -170,18 +179,20 @@ template <class T> struct Churn : Scenario {
                 objects[i] = world.createObject("C");
                 objects[i]->AddComponent<T>();
             } else {
-                o->SetActive(!o->activeSelf());
+                o->SetActive(false);
+                off.push_back(o);
             }
         }
         world.frame();
     }
 };
 
+// As many components as a churned frame calls: all but the 50 switched off.
 struct PlainThree : Scenario {
     rl::World world;
     std::vector<rl::Component*> all;
     PlainThree() {
-        for (int i = 0; i < kItems; ++i) {
+        for (int i = 0; i < kItems - kItems / 200; ++i) {
             all.push_back(world.createObject("C")->AddComponent<AllCalls>());
         }
     }
@@ -313,7 +324,51 @@ extern "C" __attribute__((noinline)) void measuredFrames(Scenario* s, int frames
     }
 }
 
+namespace {
+const Entry* findScenario(const char* name) {
+    for (const Entry& e : scenarios()) {
+        if (std::strcmp(e.name, name) == 0) {
+            return &e;
+        }
+    }
+    std::fprintf(stderr, "unknown scenario '%s' (see --list)\n", name);
+    return nullptr;
+}
+
+// Two scenarios run by turns in short bursts, each burst timed after a frame that brings it back into
+// the caches; the fastest burst of each stands for it. Bursts that another process interrupted are slower,
+// never faster, so on a shared machine the minimum is the steadiest figure of wall time there is.
+int timeAgainst(const char* a, const char* b) {
+    const Entry* ea = findScenario(a);
+    const Entry* eb = findScenario(b);
+    if (!ea || !eb) {
+        return 2;
+    }
+    std::unique_ptr<Scenario> sa = ea->make();
+    std::unique_ptr<Scenario> sb = eb->make();
+    warmFrames(sa.get(), 3);
+    warmFrames(sb.get(), 3);
+    double best[2] = {1e30, 1e30};
+    for (int round = 0; round < 200; ++round) {
+        Scenario* s[2] = {sa.get(), sb.get()};
+        for (int k = 0; k < 2; ++k) {
+            warmFrames(s[k], 1); // back in the caches after the other's turn
+            const auto t0 = std::chrono::steady_clock::now();
+            warmFrames(s[k], 5);
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 5;
+            best[k] = std::min(best[k], us);
+        }
+    }
+    std::printf("%s %.1f us, %s %.1f us a frame: %.2fx\n", a, best[0], b, best[1], best[0] / best[1]);
+    return 0;
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--time") == 0) {
+        return timeAgainst(argv[2], argv[3]);
+    }
     if (argc != 2 || std::strcmp(argv[1], "--list") == 0) {
         for (const Entry& e : scenarios()) {
             std::printf("%s\n", e.name);

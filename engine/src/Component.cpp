@@ -28,11 +28,22 @@ World& Component::world() const {
     return *world_;
 }
 
+void Component::refreshCallable() {
+    const bool now = !destroyed() && started_ && enabled_ && objectActive_;
+    if (now != callable_) {
+        callable_ = now;
+        if (world_) {
+            world_->mirrorCallable(*this);
+        }
+    }
+}
+
 void Component::setEnabled(bool value) {
     if (world_ && gameObject_) {
         world_->setComponentEnabled(*this, value);
     } else {
         enabled_ = value;
+        refreshCallable();
     }
 }
 

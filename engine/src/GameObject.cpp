@@ -8,6 +8,7 @@ void GameObject::setActiveInHierarchy(bool active) {
     activeInHierarchy_ = active;
     for (auto& c : components_) {
         c->objectActive_ = active;
+        c->refreshCallable();
     }
 }
 

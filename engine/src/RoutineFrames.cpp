@@ -1,7 +1,9 @@
 #include "rl/Routine.h"
 
 #include <array>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace rl::detail {
 
@@ -19,52 +21,51 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-// Frames are kept by size in steps of a cache line up to 2 KiB; larger ones come from the heap each
-// time. Every frame starts on a cache line: the part of a frame that a resume touches (the resume
-// address, the promise, the routine's first locals) then sits in one line.
-constexpr std::size_t kStep = 64;
-constexpr std::align_val_t kAlign{64};
-constexpr std::size_t kClasses = 32;
-// A burst of routines leaves at most this many spare frames of a size behind.
-constexpr std::size_t kKeptPerClass = 16384;
+// Frames are kept by size in steps of 16 bytes up to 1 KiB; larger ones come from the heap each time.
+// Frames of a size are cut from blocks of 64, end to end: the routines started together lie together
+// in memory, with no heap bookkeeping between them, so that a walk over them reads as little memory as
+// it can.
+constexpr std::size_t kStep = 16;
+constexpr std::size_t kClasses = 64;
+constexpr std::size_t kFramesPerBlock = 64;
 
 struct FreeFrame {
     FreeFrame* next;
 };
 
-// Trivially destroyed, so that it can still be asked after its thread's spares have been given back
-// (a world that outlives them, destroyed with the statics): it then passes everything to the heap.
-struct Pool {
-    std::array<FreeFrame*, kClasses> free{};
-    std::array<std::size_t, kClasses> count{};
-    bool closed = false;
-};
+// The blocks are never given back: a game's routines come and go at about the same number, and a
+// frame may be freed on another thread than the one that cut it. They stay reachable from here.
+std::mutex blocksLock;
+std::vector<void*>& blocks() {
+    static auto* all = new std::vector<void*>();
+    return *all;
+}
 
 // Routines run on the main thread, but a routine object may be made on another before it is handed
 // over: each thread keeps its own spares, and a frame may go back to any thread's.
-thread_local Pool pool;
-
-// Gives the spares back when the thread ends.
-struct PoolCloser {
-    bool armed = false;
-    ~PoolCloser() {
-        if (!armed) {
-            return;
-        }
-        pool.closed = true;
-        for (FreeFrame*& f : pool.free) {
-            while (f) {
-                FreeFrame* next = f->next;
-                ::operator delete(f, kAlign);
-                f = next;
-            }
-        }
-    }
+struct Pool {
+    std::array<FreeFrame*, kClasses> free{};
 };
-thread_local PoolCloser closer;
+thread_local Pool pool;
 
 std::size_t classOf(std::size_t size) {
     return (size + kStep - 1) / kStep - 1;
+}
+
+FreeFrame* cutBlock(std::size_t c) {
+    const std::size_t frameSize = (c + 1) * kStep;
+    auto* block = static_cast<unsigned char*>(::operator new(frameSize* kFramesPerBlock));
+    {
+        const std::lock_guard<std::mutex> lock(blocksLock);
+        blocks().push_back(block);
+    }
+    FreeFrame* head = nullptr;
+    for (std::size_t i = kFramesPerBlock; i-- > 0;) {
+        auto* f = reinterpret_cast<FreeFrame*>(block + i * frameSize);
+        f->next = head;
+        head = f;
+    }
+    return head;
 }
 
 } // namespace
@@ -72,30 +73,25 @@ std::size_t classOf(std::size_t size) {
 void* allocateRoutineFrame(std::size_t size) {
     const std::size_t c = classOf(size);
     if (!kPooled || c >= kClasses) {
-        return ::operator new(size, kAlign);
+        return ::operator new(size);
     }
-    if (FreeFrame* f = pool.free[c]) {
-        pool.free[c] = f->next;
-        --pool.count[c];
-        return f;
+    FreeFrame* f = pool.free[c];
+    if (!f) {
+        f = cutBlock(c);
     }
-    // Always the whole size of its class, whichever thread's spares it joins later.
-    if (!pool.closed) {
-        closer.armed = true;
-    }
-    return ::operator new((c + 1) * kStep, kAlign);
+    pool.free[c] = f->next;
+    return f;
 }
 
 void freeRoutineFrame(void* frame, std::size_t size) noexcept {
     const std::size_t c = classOf(size);
-    if (!kPooled || c >= kClasses || pool.closed || pool.count[c] >= kKeptPerClass) {
-        ::operator delete(frame, kAlign);
+    if (!kPooled || c >= kClasses) {
+        ::operator delete(frame);
         return;
     }
     auto* f = static_cast<FreeFrame*>(frame);
     f->next = pool.free[c];
     pool.free[c] = f;
-    ++pool.count[c];
 }
 
 std::exception_ptr& thrownByRoutine() noexcept {

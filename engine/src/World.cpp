@@ -153,25 +153,86 @@ void World::startPass() {
                 continue; // it goes back in the queue when it is enabled again
             }
             c->started_ = true;
+            c->refreshCallable();
             safeCall(*c, "Start", [&] { c->Start(); });
         }
     }
 }
 
-template <void (Component::*Fn)()> void World::dispatch(std::vector<Component*>& list, const char* name) {
-    // The list may grow while it is walked (a call adds a component): index, don't iterate.
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        assert(c->destroyed_ || c->objectActive_ == c->gameObject_->activeInHierarchy_);
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->objectActive_) {
+template <void (Component::*Fn)()> void World::dispatch(CallList& list, const char* name) {
+    // Components that join the list during the walk (woken by a call) have not started, so the walk
+    // stops where the list ended when it began. The list may move as it grows: index, don't iterate.
+    std::vector<CallEntry>& items = list.items;
+    const std::size_t n = items.size();
+    // A tombstone is never callable, so a few of them cost the plain walk only their look; the gaps
+    // are closed once they make up an eighth of the list.
+    if (list.holes * 8 <= n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (items[i].callable) {
+                Component* c = items[i].component;
+                assert(c->callable_ && !c->destroyed_ && c->started_ && c->enabled_ && c->objectActive_);
+                assert(c->objectActive_ == c->gameObject_->activeInHierarchy_);
+                try {
+                    (c->*Fn)();
+                } catch (...) {
+                    reportComponentError(*c, name, std::current_exception());
+                }
+            }
+        }
+        return;
+    }
+    // Close the gaps on the way. A component destroyed during the walk (a scene switched in at once)
+    // leaves a tombstone where it stands now.
+    list.walking = true;
+    std::size_t kept = 0;
+    std::size_t closed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const CallEntry e = items[i];
+        if (!e.component) {
+            ++closed;
             continue;
         }
-        try {
-            (c->*Fn)();
-        } catch (...) {
-            reportComponentError(*c, name, std::current_exception());
+        if (kept != i) {
+            items[kept] = e;
+            e.component->listIndex_[list.which] = static_cast<std::uint32_t>(kept);
+        }
+        ++kept;
+        if (e.callable) {
+            try {
+                (e.component->*Fn)();
+            } catch (...) {
+                reportComponentError(*e.component, name, std::current_exception());
+            }
         }
     }
+    for (std::size_t i = n; i < items.size(); ++i) {
+        const CallEntry e = items[i];
+        if (!e.component) {
+            ++closed;
+            continue;
+        }
+        items[kept] = e;
+        e.component->listIndex_[list.which] = static_cast<std::uint32_t>(kept);
+        ++kept;
+    }
+    items.resize(kept);
+    list.holes -= closed;
+    list.walking = false;
+}
+
+void World::compactCallList(CallList& list) {
+    if (list.holes == 0 || list.walking) {
+        return;
+    }
+    std::size_t kept = 0;
+    for (const CallEntry& e : list.items) {
+        if (e.component) {
+            e.component->listIndex_[list.which] = static_cast<std::uint32_t>(kept);
+            list.items[kept++] = e;
+        }
+    }
+    list.items.resize(kept);
+    list.holes = 0;
 }
 
 void World::fixedPass() {
@@ -203,6 +264,8 @@ void World::fixedPass() {
 
 void World::destroyPass() {
     // Components first, then objects: what a destroyed object's OnDestroy destroys goes in this pass.
+    const bool batching = batchingRootRemoval_;
+    batchingRootRemoval_ = true;
     for (int round = 0; round < 8 && (!componentDestroyQueue_.empty() || !destroyQueue_.empty()); ++round) {
         std::vector<Component*> components;
         components.swap(componentDestroyQueue_);
@@ -215,14 +278,23 @@ void World::destroyPass() {
             destroyNow(o);
         }
     }
+    batchingRootRemoval_ = batching;
+    dropDestroyedRoots();
     if (!listsDirty_) {
         return;
     }
     listsDirty_ = false;
-    auto gone = [](Component* c) { return c->destroyed_; };
-    for (auto* list : {&updateList_, &lateList_, &fixedList_, &startQueue_}) {
-        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    // The call lists lost their destroyed components already (tombstones, closed by the next walk);
+    // a list that is not walked for a while (no physics step at time scale 0) is closed here once it
+    // is half gaps.
+    for (CallList* list : {&updateList_, &lateList_, &fixedList_}) {
+        if (list->holes * 2 > list->items.size()) {
+            compactCallList(*list);
+        }
     }
+    startQueue_.erase(
+        std::remove_if(startQueue_.begin(), startQueue_.end(), [](Component* c) { return c->destroyed_; }),
+        startQueue_.end());
     for (auto& r : invokes_) {
         if (r->owner->destroyed_) {
             r->cancelled = true;

@@ -43,6 +43,7 @@ Component* World::attachComponent(GameObject& object, std::shared_ptr<Component>
     c->world_ = this;
     c->callbacks_ = callbacks;
     c->objectActive_ = object.activeInHierarchy_;
+    c->refreshCallable();
     if (!c->info_) {
         c->info_ = ClassRegistry::instance().find(typeid(*c));
     }
@@ -54,14 +55,18 @@ Component* World::attachComponent(GameObject& object, std::shared_ptr<Component>
 }
 
 void World::registerLists(Component& c) {
+    auto join = [&c](CallList& list) {
+        c.listIndex_[list.which] = static_cast<std::uint32_t>(list.items.size());
+        list.items.push_back({&c, c.callable_});
+    };
     if (c.callbacks_ & kCallUpdate) {
-        updateList_.push_back(&c);
+        join(updateList_);
     }
     if (c.callbacks_ & kCallLateUpdate) {
-        lateList_.push_back(&c);
+        join(lateList_);
     }
     if (c.callbacks_ & kCallFixedUpdate) {
-        fixedList_.push_back(&c);
+        join(fixedList_);
     }
 }
 
@@ -103,6 +108,7 @@ void World::setComponentEnabled(Component& c, bool enabled) {
         return;
     }
     c.enabled_ = enabled;
+    c.refreshCallable();
     GameObject* go = c.gameObject_;
     if (c.destroyed_ || !c.awake_ || !go || !go->awakened_ || !go->activeInHierarchy_) {
         return;
@@ -302,6 +308,7 @@ GameObject* World::cloneTree(const GameObject& original, GameObject* parent,
         copy->world_ = this;
         copy->callbacks_ = c->callbacks_;
         copy->objectActive_ = raw->activeInHierarchy_;
+        copy->refreshCallable();
         raw->components_.push_back(std::move(copy));
     }
     for (const GameObject* child : original.children_) {
@@ -416,7 +423,7 @@ void World::destroyComponentNow(Component* c) {
     }
     stopRoutines(*c); // OnDestroy may have started one
     cancelInvokes(*c, std::nullopt);
-    c->destroyed_ = true;
+    retireComponent(*c);
     componentsDestroyedAlone_ = true;
     listsDirty_ = true;
 }
@@ -451,13 +458,17 @@ void World::destroyNow(GameObject* object) {
             s->objectDestroyed(*this, *o);
         }
     }
-    removeFromParentList(*object);
+    if (!object->parent_ && batchingRootRemoval_) {
+        rootsToDrop_ = true; // it leaves its scene's roots with the rest of the batch
+    } else {
+        removeFromParentList(*object);
+    }
     object->parent_ = nullptr;
     for (GameObject* o : tree) {
         o->destroyed_ = true;
         o->setActiveInHierarchy(false);
         for (auto& c : o->components_) {
-            c->destroyed_ = true;
+            retireComponent(*c);
         }
     }
     listsDirty_ = true;
@@ -492,7 +503,47 @@ std::vector<GameObject*> World::allRoots() const {
     if (active_) {
         out.insert(out.end(), active_->roots_.begin(), active_->roots_.end());
     }
+    if (rootsToDrop_) { // in the middle of a batch of destroys: those gone already are not shown
+        out.erase(std::remove_if(out.begin(), out.end(), [](const GameObject* o) { return o->destroyed_; }),
+                  out.end());
+    }
     return out;
+}
+
+void World::dropDestroyedRoots() {
+    if (!rootsToDrop_) {
+        return;
+    }
+    rootsToDrop_ = false;
+    auto gone = [](const GameObject* o) { return o->destroyed_; };
+    for (Scene* scene : {active_.get(), building_.get(), &persistent_}) {
+        if (scene) {
+            auto& roots = scene->roots_;
+            roots.erase(std::remove_if(roots.begin(), roots.end(), gone), roots.end());
+        }
+    }
+}
+
+void World::retireComponent(Component& c) {
+    c.destroyed_ = true;
+    c.callable_ = false;
+    for (CallList* list : {&updateList_, &lateList_, &fixedList_}) {
+        std::uint32_t& at = c.listIndex_[list->which];
+        if (at != Component::kNotListed) {
+            list->items[at] = {nullptr, false};
+            ++list->holes;
+            at = Component::kNotListed;
+        }
+    }
+}
+
+void World::mirrorCallable(Component& c) {
+    for (CallList* list : {&updateList_, &lateList_, &fixedList_}) {
+        const std::uint32_t at = c.listIndex_[list->which];
+        if (at != Component::kNotListed) {
+            list->items[at].callable = c.callable_;
+        }
+    }
 }
 
 namespace {

@@ -120,7 +120,7 @@ bool World::buildScene(const SceneDefinition& definition) {
             for (GameObject* o : tree) {
                 o->destroyed_ = true;
                 for (auto& c : o->components_) {
-                    c->destroyed_ = true;
+                    retireComponent(*c);
                 }
             }
         }
@@ -152,10 +152,15 @@ bool World::buildScene(const SceneDefinition& definition) {
 }
 
 void World::unloadScene(Scene& scene) {
+    // The scene's roots all go: none needs to leave the list on its own.
+    const bool batching = batchingRootRemoval_;
+    batchingRootRemoval_ = true;
     for (GameObject* root : std::vector<GameObject*>(scene.roots_)) {
         destroyNow(root);
     }
+    batchingRootRemoval_ = batching;
     scene.roots_.clear();
+    dropDestroyedRoots();
     scene.loaded_ = false;
     destroyPass();
 }

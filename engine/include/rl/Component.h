@@ -98,6 +98,15 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    // Whether the per-frame calls reach the component now: it lives, has started, is enabled and its
+    // object is active. Kept up to date wherever one of those changes, and mirrored into the
+    // component's entries of the world's call lists, so that a list decides from its own entry alone.
+    void refreshCallable();
+    bool callable_ = false;
+    // Where the component stands in the world's Update, LateUpdate and FixedUpdate lists (kNotListed
+    // if it is in none).
+    static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;
+    std::uint32_t listIndex_[3] = {kNotListed, kNotListed, kNotListed};
     GameObject* gameObject_ = nullptr;
     World* world_ = nullptr;
     const ClassInfo* info_ = nullptr;

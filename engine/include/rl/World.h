@@ -221,9 +221,28 @@ private:
     void unloadScene(Scene& scene);
     void startPass();
     void fixedPass();
+    // The components that take one of the per-frame calls, in the order they woke. A destroyed
+    // component leaves a tombstone in its place at once (it knows its place); the next walk over the
+    // list closes the gaps as it goes, so keeping the list right costs no pass of its own.
+    struct CallEntry {
+        Component* component; // null: a tombstone
+        bool callable;        // the component's own flag, mirrored
+    };
+    struct CallList {
+        std::vector<CallEntry> items;
+        std::size_t holes = 0; // tombstones in items
+        int which = 0;         // the component's listIndex_ for this list
+        bool walking = false;
+    };
     // One per-frame call over a list, the call fixed at compile time so that each is a plain virtual
-    // call; the checks read only the component.
-    template <void (Component::*Fn)()> void dispatch(std::vector<Component*>& list, const char* name);
+    // call; the one check reads the list's own entry, so a component is touched only to be called.
+    template <void (Component::*Fn)()> void dispatch(CallList& list, const char* name);
+    void compactCallList(CallList& list);
+    // The component is destroyed: it leaves every call list.
+    void retireComponent(Component& c);
+    friend class Component;
+    void mirrorCallable(Component& c);
+    void dropDestroyedRoots();
     void routinePass();
     void endOfFrameRoutines();
     void fixedStepRoutines();
@@ -267,10 +286,14 @@ private:
     std::vector<SceneDefinition> definitions_;
 
     std::vector<Component*> startQueue_;
-    std::vector<Component*> updateList_;
-    std::vector<Component*> lateList_;
-    std::vector<Component*> fixedList_;
+    CallList updateList_{{}, 0, 0, false};
+    CallList lateList_{{}, 0, 1, false};
+    CallList fixedList_{{}, 0, 2, false};
     bool listsDirty_ = false;
+    // While objects are destroyed in a batch, destroyed roots leave their scene's list together at
+    // the end rather than one search and shift each.
+    bool batchingRootRemoval_ = false;
+    bool rootsToDrop_ = false;
 
     std::vector<RoutineEntry> routines_;
     std::vector<RoutineSlot> routineSlots_;
