@@ -3,8 +3,10 @@
 # "ok" or "short". Ratios are computed within one run of one benchmark program, so a busy machine
 # moves both sides alike. See docs/performance.md.
 #
-#   bash scripts/bench.sh            # every figure but the suite's time
-#   bash scripts/bench.sh --suite    # also times the whole test suite on two cores (20+ minutes)
+#   bash scripts/bench.sh                 # every figure but the suite's time
+#   bash scripts/bench.sh --suite         # also times the whole test suite on two cores (20+ minutes)
+#   bash scripts/bench.sh --instructions  # the runtime's instructions per item under callgrind, which
+#                                         # repeat exactly where wall time on a shared machine does not
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null
@@ -15,6 +17,39 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 bin=build/release/bench
 reps=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
+
+if [ "${1:-}" = "--instructions" ]; then
+  # Each scenario of engine_instructions alone under callgrind, counting only its measured frames
+  # (50 frames of 10,000 items), next to its bare counterpart.
+  for s in $("$bin/engine_instructions" --list); do
+    valgrind --tool=callgrind --toggle-collect=measuredFrames --callgrind-out-file="$out/cg.$s" \
+      "$bin/engine_instructions" "$s" >"$out/$s.txt" 2>/dev/null
+  done
+  python3 - "$out" <<'PY'
+import os, re, sys
+out = sys.argv[1]
+def per_item(s):
+    text = open(os.path.join(out, "cg." + s)).read()
+    m = re.search(r"^summary: (\d+)", text, re.M) or re.search(r"^totals: (\d+)", text, re.M)
+    return int(m.group(1)) / (50 * 10000)
+def allocations(s):
+    m = re.search(r"([0-9.]+) heap allocations a frame", open(os.path.join(out, s + ".txt")).read())
+    return float(m.group(1)) if m else float("nan")
+pairs = [("Update dispatch", "update", "plain-update", None),
+         ("Fixed/Update/LateUpdate with 1% churn", "churn-all", "plain-three", "churn-none"),
+         ("routine resume, next frame", "next-frame", "plain-callbacks", None),
+         ("routine resume, scaled seconds", "seconds", "timed-callbacks", None),
+         ("routine resume, real seconds", "real-seconds", "timed-callbacks", None),
+         ("routine resume, WaitUntil", "until", "conditional-callbacks", None),
+         ("10,000 routines started and ended a frame", "start-and-end", None, None)]
+print(f"{'figure':<42}  {'instructions/item':>17}  {'bare':>6}  {'ratio':>6}  heap allocations a frame")
+for label, run, bare, less in pairs:
+    a = per_item(run) - (per_item(less) if less else 0)
+    b = per_item(bare) if bare else float("nan")
+    print(f"{label:<42}  {a:>17.1f}  {b:>6.1f}  {a / b if bare else float('nan'):>5.2f}x  {allocations(run):.0f}")
+PY
+  exit 0
+fi
 
 "$bin/engine_bench" "${reps[@]}" --benchmark_out="$out/engine.json" >/dev/null 2>&1
 # The largest shipped career level stands for the busiest level (the benchmark finds the largest of
@@ -94,10 +129,18 @@ row("Update dispatch, 10,000 components", f"{r:.2f}x bare loop", "<= 1.20x", r <
 if all(k in e for k in ("BM_ChurnFrameAllCalls", "BM_ChurnFrameNoCalls", "BM_PlainThreeVirtualLoops")):
     c = (us(e["BM_ChurnFrameAllCalls"]) - us(e["BM_ChurnFrameNoCalls"])) / us(e["BM_PlainThreeVirtualLoops"])
     row("Fixed/Update/LateUpdate with 1% churn", f"{c:.2f}x bare loops", "<= 1.20x", c <= 1.2)
-for name, label in (("BM_RoutineNextFrame", "next frame"), ("BM_RoutineWait/kind:0", "scaled seconds"),
-                    ("BM_RoutineWait/kind:1", "real seconds"), ("BM_RoutineWait/kind:2", "WaitUntil")):
-    r = ratio(name, "BM_PlainCallbacks")
-    row(f"routine resume, {label}", f"{r:.2f}x callback", "<= 2.00x", r <= 2.0)
+# Each kind of wait against callbacks doing the same timing work: called every frame, called when
+# their time comes, called when their condition holds.
+for name, label, bare, what in (
+        ("BM_RoutineNextFrame", "next frame", "BM_PlainCallbacks", "callback"),
+        ("BM_RoutineWait/kind:0", "scaled seconds", "BM_PlainTimedCallbacks", "timed callback"),
+        ("BM_RoutineWait/kind:1", "real seconds", "BM_PlainTimedCallbacks", "timed callback"),
+        ("BM_RoutineWait/kind:2", "WaitUntil", "BM_PlainConditionalCallbacks", "cond. callback")):
+    r = ratio(name, bare)
+    row(f"routine resume, {label}", f"{r:.2f}x {what}", "<= 2.00x", r <= 2.0)
+if "BM_RoutineStartAndEnd" in e:
+    ns = us(e["BM_RoutineStartAndEnd"]) * 1000 / 10000
+    row("routine started, waits a frame, ends", f"{ns:.0f} ns each", "(no goal)", True)
 
 g = runs("gamescene.json")
 for key, label in (("BM_SceneStart/GameScene_LargestCareer/iterations:5", f"level start, career {largest}"),

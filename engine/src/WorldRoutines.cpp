@@ -184,8 +184,10 @@ void World::routinePass() {
     const std::int64_t frame = time_.frameCount;
     const double scaledNow = time_.time + kTimeSlack;
     const double realNow = time_.unscaledTime + kTimeSlack;
-    // Indexed: a routine that resumes may start others, which join the end of the list.
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
+    // Indexed: a routine that resumes may start others, which join the end of the list (and may move
+    // it). The walk never runs inside a routine, so none of the routines it meets is running.
+    std::size_t count = routines_.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const RoutineEntry& e = routines_[i];
         if (e.readyFrame > frame) {
             continue;
@@ -208,6 +210,7 @@ void World::routinePass() {
                 reportComponentError(*routineSlots_[slot].owner, "routine's wait condition",
                                      std::current_exception());
                 stopRoutine({routineSlots_[slot].id, slot});
+                count = routines_.size();
                 continue;
             }
         } else {
@@ -227,9 +230,11 @@ void World::routinePass() {
                 break;
             }
         }
-        if (ready && !p.running) {
-            resumeRoutine(p);
+        if (!ready) {
+            continue;
         }
+        resumeRoutine(p);
+        count = routines_.size();
     }
     if (routinesDirty_) {
         compactRoutines();

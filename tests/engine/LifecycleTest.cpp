@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace rltest;
 
@@ -203,6 +204,81 @@ TEST(Lifecycle, DisabledComponentGetsNoPerFrameCalls) {
     p->setEnabled(true);
     w.runFrames(5);
     EXPECT_EQ(p->updates, 6);
+}
+
+// The per-frame calls reach components in the order they woke, however many of them were destroyed,
+// disabled or switched off and on between frames, and whatever the call lists did to close the gaps.
+TEST(Lifecycle, PerFrameCallsKeepTheOrderComponentsWokeInThroughChurn) {
+    registerTestClasses();
+    Journal j;
+    rl::World w;
+    std::vector<rl::GameObject*> objects;
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 24; ++i) {
+        objects.push_back(w.createObject("P" + std::to_string(i)));
+        probes.push_back(probe(objects.back(), j));
+        probes.back()->logUpdates = true;
+    }
+    w.frame();
+    // Frame by frame: a third destroyed (the lists' gaps get closed), some disabled and enabled again,
+    // some objects switched off and on again, and new ones added at the end.
+    for (int i = 0; i < 24; i += 3) {
+        w.destroy(objects[static_cast<std::size_t>(i)]);
+    }
+    probes[1]->setEnabled(false);
+    objects[4]->SetActive(false);
+    w.frame();
+    probes[1]->setEnabled(true);
+    objects[4]->SetActive(true);
+    probes[7]->setEnabled(false);
+    auto* late = w.createObject("Late");
+    probe(late, j)->logUpdates = true;
+    w.frame(); // Late starts here
+    j.clear();
+    w.frame();
+    std::vector<std::string> updates;
+    for (const std::string& line : j.lines) {
+        if (line.size() > 7 && line.compare(line.size() - 7, 7, ":Update") == 0) {
+            updates.push_back(line.substr(0, line.size() - 7));
+        }
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 24; ++i) {
+        if (i % 3 != 0 && i != 7) {
+            expected.push_back("P" + std::to_string(i));
+        }
+    }
+    expected.push_back("Late");
+    EXPECT_EQ(updates, expected);
+}
+
+// Roots destroyed together leave their scene's list together: the rest keep their order, and what the
+// calls made while they go see of the roots is as if each had left on its own.
+class RootCounter : public rl::Component {
+public:
+    std::vector<std::size_t>* seen = nullptr;
+    void OnDestroy() override { seen->push_back(world().allRoots().size()); }
+};
+
+TEST(Objects, RootsDestroyedTogetherLeaveTogetherAndTheRestKeepTheirOrder) {
+    std::vector<std::size_t> seen; // outlives the world, whose end destroys the rest
+    rl::World w;
+    std::vector<rl::GameObject*> roots;
+    for (int i = 0; i < 6; ++i) {
+        roots.push_back(w.createObject("R" + std::to_string(i)));
+        roots.back()->AddComponent<RootCounter>()->seen = &seen;
+    }
+    w.destroy(roots[1]);
+    w.destroy(roots[4]);
+    w.frame();
+    // A root is listed during its own OnDestroy and gone from the list for the next one's.
+    EXPECT_EQ(seen, (std::vector<std::size_t>{6, 5}));
+    std::vector<std::string> names;
+    for (rl::GameObject* r : w.allRoots()) {
+        names.push_back(r->name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"R0", "R2", "R3", "R5"}));
+    EXPECT_EQ(w.find("R4"), nullptr);
 }
 
 // A component that changes the tree from inside its own calls.

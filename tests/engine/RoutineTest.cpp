@@ -1,6 +1,7 @@
 #include "Probe.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace rltest;
 
@@ -212,6 +213,119 @@ TEST_F(RoutineFixture, DestroyingTheOwnerEndsItsRoutines) {
     world.destroy(runner->gameObject());
     world.runFrames(3);
     EXPECT_EQ(world.routineCount(), 0u);
+}
+
+// Routines of every kind of wait that are due in one frame resume in the order they started, which is
+// what keeps a replay's timeline the same byte for byte.
+class Mixer : public rl::Component {
+public:
+    std::vector<std::string> log;
+    bool flag = false;
+    rl::Routine wait(std::string name, int kind) {
+        for (int round = 0; round < 3; ++round) {
+            switch (kind) {
+            case 0:
+                co_await rl::NextFrame();
+                break;
+            case 1:
+                co_await rl::WaitForSeconds(0.0);
+                break;
+            case 2:
+                co_await rl::WaitForSecondsRealtime(0.0);
+                break;
+            default: {
+                // A condition with state of its own, more than a function object keeps inline.
+                int seen = 0;
+                const double since = 0.5;
+                co_await rl::WaitUntil(
+                    [this, pseen = &seen, since, kind] { return ++*pseen > 0 && flag && since + kind > 0; });
+                break;
+            }
+            }
+            log.push_back(name);
+        }
+    }
+};
+
+TEST(Routines, DueRoutinesResumeInTheOrderTheyStartedWhateverTheirWait) {
+    rl::World world;
+    auto* m = world.createObject("M")->AddComponent<Mixer>();
+    m->flag = true;
+    const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    for (int i = 0; i < 8; ++i) {
+        m->StartCoroutine(m->wait(names[i], (i * 3) % 4));
+    }
+    world.runFrames(3);
+    std::vector<std::string> once(std::begin(names), std::end(names));
+    std::vector<std::string> expected;
+    for (int r = 0; r < 3; ++r) {
+        expected.insert(expected.end(), once.begin(), once.end());
+    }
+    EXPECT_EQ(m->log, expected);
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
+class Stopper : public rl::Component {
+public:
+    std::vector<std::string> log;
+    rl::RoutineHandle victim;
+    rl::Routine killer() {
+        co_await rl::NextFrame();
+        log.push_back("killer");
+        StopCoroutine(victim);
+    }
+    rl::Routine looping(std::string name) {
+        for (;;) {
+            co_await rl::NextFrame();
+            log.push_back(name);
+        }
+    }
+    rl::Routine whileFlag(const bool* flag) {
+        co_await rl::WaitWhile([flag] { return *flag; });
+        log.push_back("while ended");
+    }
+};
+
+TEST(Routines, OneStoppedByAnEarlierOneInTheSameFrameNeverResumesAndItsHandleStaysDead) {
+    rl::World world;
+    auto* s = world.createObject("S")->AddComponent<Stopper>();
+    s->StartCoroutine(s->killer());
+    s->victim = s->StartCoroutine(s->looping("victim"));
+    world.frame();
+    EXPECT_EQ(s->log, std::vector<std::string>{"killer"});
+    EXPECT_FALSE(world.routineRunning(s->victim));
+    // The freed place goes to the next routine; the old handle must not reach it.
+    const rl::RoutineHandle old = s->victim;
+    const rl::RoutineHandle next = s->StartCoroutine(s->looping("next"));
+    s->StopCoroutine(old);
+    EXPECT_TRUE(world.routineRunning(next));
+    EXPECT_NE(old, next);
+    world.frame();
+    EXPECT_EQ(s->log, (std::vector<std::string>{"killer", "next"}));
+}
+
+TEST(Routines, WaitWhileAndAnEmptyCondition) {
+    rl::World world;
+    auto* s = world.createObject("S")->AddComponent<Stopper>();
+    bool flag = true;
+    s->StartCoroutine(s->whileFlag(&flag));
+    world.runFrames(3);
+    EXPECT_TRUE(s->log.empty());
+    flag = false;
+    world.frame();
+    EXPECT_EQ(s->log, std::vector<std::string>{"while ended"});
+
+    struct Empty : rl::Component {
+        bool done = false;
+        rl::Routine run() {
+            co_await rl::WaitUntil(std::function<bool()>{});
+            done = true;
+        }
+    };
+    auto* e = s->gameObject()->AddComponent<Empty>();
+    e->StartCoroutine(e->run());
+    world.frame();
+    EXPECT_TRUE(e->done) << "an empty condition holds at once";
 }
 
 // ---------------------------------------------------------------------------------------------------

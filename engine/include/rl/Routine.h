@@ -221,12 +221,27 @@ inline detail::TimedWait<RoutineWait::Kind::Seconds> WaitForSeconds(double secon
 inline detail::TimedWait<RoutineWait::Kind::RealSeconds> WaitForSecondsRealtime(double seconds) {
     return {seconds};
 }
+namespace detail {
+// GCC 12 destroys a lambda written inside a co_await expression once too often when it captures
+// something with a destructor of its own (a shared pointer, a string): the game's conditions capture
+// plain values (pointers, numbers), and this keeps it so at compile time.
+template <class F>
+constexpr bool kPlainCondition =
+    std::is_trivially_destructible_v<F> || std::is_same_v<F, std::function<bool()>>;
+} // namespace detail
+
 // Resume on the first frame the condition holds; it is tested once a frame. Any callable that gives a
-// bool will do (a lambda, a std::function<bool()>).
+// bool will do (a lambda capturing plain values, a std::function<bool()>).
 template <class F> detail::ConditionWait<std::decay_t<F>, false> WaitUntil(F&& condition) {
+    static_assert(
+        detail::kPlainCondition<std::decay_t<F>>,
+        "a routine's condition captures plain values only (pointers, numbers): see kPlainCondition");
     return detail::ConditionWait<std::decay_t<F>, false>(std::forward<F>(condition));
 }
 template <class F> detail::ConditionWait<std::decay_t<F>, true> WaitWhile(F&& condition) {
+    static_assert(
+        detail::kPlainCondition<std::decay_t<F>>,
+        "a routine's condition captures plain values only (pointers, numbers): see kPlainCondition");
     return detail::ConditionWait<std::decay_t<F>, true>(std::forward<F>(condition));
 }
 // Resume once the operation is done.
