@@ -178,6 +178,41 @@ void BM_PlainThreeVirtualLoops(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainThreeVirtualLoops)->Unit(benchmark::kMicrosecond);
 
+// The bare counterpart over the same components: the same churn, then three bare loops over the
+// components the churned world calls, in the order it calls them (gathered, with the world's own
+// frame, outside the timing). A churned world's components lie scattered in memory as the churn
+// left them; the bare loops pay for that as much as the runtime does.
+void BM_ChurnedBareLoops(benchmark::State& state) {
+    rl::World world(oneStepAFrame());
+    Churn<AllCalls> churn(world);
+    churn.setUp();
+    std::vector<rl::Component*> live;
+    for (auto _ : state) {
+        state.PauseTiming();
+        churn.between();
+        world.frame();
+        live.clear();
+        for (rl::GameObject* root : world.allRoots()) {
+            if (root->activeInHierarchy()) {
+                live.push_back(root->components().front().get());
+            }
+        }
+        state.ResumeTiming();
+        for (rl::Component* c : live) {
+            c->FixedUpdate();
+        }
+        for (rl::Component* c : live) {
+            c->Update();
+        }
+        for (rl::Component* c : live) {
+            c->LateUpdate();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems * 3);
+}
+BENCHMARK(BM_ChurnedBareLoops)->Unit(benchmark::kMicrosecond);
+
 // Routines of each kind of wait, each resumed once per frame.
 class TimedWaiter : public rl::Component {
 public:
@@ -347,7 +382,9 @@ int main(int argc, char** argv) {
     reporter.ratio("10,000 routines waiting until a condition, against conditional callbacks",
                    "BM_RoutineWait/kind:2", "BM_PlainConditionalCallbacks");
     reporter.difference("three calls over 10,000 components with 1% churn", "BM_ChurnFrameAllCalls",
-                        "BM_ChurnFrameNoCalls", "BM_PlainThreeVirtualLoops");
+                        "BM_ChurnFrameNoCalls", "BM_ChurnedBareLoops");
+    reporter.difference("the same, against bare loops over components made in one go",
+                        "BM_ChurnFrameAllCalls", "BM_ChurnFrameNoCalls", "BM_PlainThreeVirtualLoops");
     benchmark::Shutdown();
     return 0;
 }

@@ -126,8 +126,8 @@ def ratio(a, b):
     return us(e[a]) / us(e[b]) if a in e and b in e else float("nan")
 r = ratio("BM_RuntimeUpdateDispatch", "BM_PlainVirtualLoop")
 row("Update dispatch, 10,000 components", f"{r:.2f}x bare loop", "<= 1.20x", r <= 1.2)
-if all(k in e for k in ("BM_ChurnFrameAllCalls", "BM_ChurnFrameNoCalls", "BM_PlainThreeVirtualLoops")):
-    c = (us(e["BM_ChurnFrameAllCalls"]) - us(e["BM_ChurnFrameNoCalls"])) / us(e["BM_PlainThreeVirtualLoops"])
+if all(k in e for k in ("BM_ChurnFrameAllCalls", "BM_ChurnFrameNoCalls", "BM_ChurnedBareLoops")):
+    c = (us(e["BM_ChurnFrameAllCalls"]) - us(e["BM_ChurnFrameNoCalls"])) / us(e["BM_ChurnedBareLoops"])
     row("Fixed/Update/LateUpdate with 1% churn", f"{c:.2f}x bare loops", "<= 1.20x", c <= 1.2)
 # Each kind of wait against callbacks doing the same timing work: called every frame, called when
 # their time comes, called when their condition holds.
