@@ -46,7 +46,8 @@ print(f"{'figure':<42}  {'instructions/item':>17}  {'bare':>6}  {'ratio':>6}  he
 for label, run, bare, less in pairs:
     a = per_item(run) - (per_item(less) if less else 0)
     b = per_item(bare) if bare else float("nan")
-    print(f"{label:<42}  {a:>17.1f}  {b:>6.1f}  {a / b if bare else float('nan'):>5.2f}x  {allocations(run):.0f}")
+    made = allocations(run) - (allocations(less) if less else 0)  # the churn's own objects left out
+    print(f"{label:<42}  {a:>17.1f}  {b:>6.1f}  {a / b if bare else float('nan'):>5.2f}x  {made:.0f}")
 PY
   exit 0
 fi
