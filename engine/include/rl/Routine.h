@@ -68,8 +68,8 @@ public:
         // frame while it waits; the promise only points at it.
         RoutineWait::Kind waitKind = RoutineWait::Kind::None;
         // The world's bookkeeping of a started routine. The rest of it (owner, id, slot in the handle
-        // table) is in the world's entry for it: small as the promise is, the frame's first cache line
-        // holds all that a resume touches, the routine's first locals included.
+        // table) is in the world's entry for it: small as the promise is, the frame's first 64 bytes
+        // hold all that a resume touches, the routine's first locals included.
         bool running = false;
         bool stopRequested = false;
         // Anything but a plain wait happened in the last run (it ended, threw or was asked to stop):
