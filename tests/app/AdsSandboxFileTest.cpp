@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -248,7 +249,7 @@ protected:
 
     // One folder per test: CTest runs them side by side.
     std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                (std::string("routeline-ads-sandbox-") +
+                                (std::string("routeline-ads-sandbox-") + std::to_string(::getpid()) + "-" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::shared_ptr<rl::CaptureSink> log = std::make_shared<rl::CaptureSink>();
 };

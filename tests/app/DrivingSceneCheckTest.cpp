@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,7 +44,8 @@ class DrivingSceneCheck : public ::testing::TestWithParam<CheckCase> {
 public:
     DrivingSceneCheck() {
         app::registerClasses();
-        dir_ = fs::path(::testing::TempDir()) / ("routeline-driving-check-" + std::string(GetParam().name));
+        dir_ = fs::path(::testing::TempDir()) /
+               ("routeline-driving-check-" + std::to_string(::getpid()) + "-" + std::string(GetParam().name));
         fs::remove_all(dir_);
         fs::copy(ROUTELINE_CONTENT_DIR, dir_, fs::copy_options::recursive);
     }

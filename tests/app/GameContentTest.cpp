@@ -5,6 +5,7 @@
 #include "rl/scenedata/SceneLoader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 // The game's own content, read with every class of the engine and the game registered, as the game
 // reads it.
@@ -16,8 +17,8 @@ TEST(ContentCheck, TheGamesOwnContentIsGood) {
 }
 
 TEST(SceneIndex, TheGamesThreeScenesLoadAsTheGameLoadsThem) {
-    const std::filesystem::path saves =
-        std::filesystem::path(::testing::TempDir()) / "routeline-content-test";
+    const std::filesystem::path saves = std::filesystem::path(::testing::TempDir()) /
+                                        ("routeline-content-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(saves);
     {
         app::HostOptions options;

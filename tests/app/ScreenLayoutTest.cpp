@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 // Every scene of the game's content laid out on a wide, a 4:3 and a tall phone-shaped screen: each
 // control lies inside the screen and clear of the banners, and no two controls that are shown
@@ -118,7 +119,8 @@ class ScreenLayout : public ::testing::TestWithParam<int> {};
 
 TEST_P(ScreenLayout, EveryControlFitsEveryScreenAndNoneOverlap) {
     const std::filesystem::path saves =
-        std::filesystem::path(::testing::TempDir()) / ("routeline-layout-" + std::to_string(GetParam()));
+        std::filesystem::path(::testing::TempDir()) /
+        ("routeline-layout-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
     std::filesystem::remove_all(saves);
     {
         app::HostOptions options;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,7 +92,8 @@ TEST(Log, CaptureKeepsTheGameTextUnchanged) {
 
 namespace {
 TEST(Log, FileSinkKeepsEveryLineWithTimeAndLevel) {
-    const std::string path = ::testing::TempDir() + "routeline-log-test.log";
+    const std::string path =
+        ::testing::TempDir() + "routeline-log-test-" + std::to_string(::getpid()) + ".log";
     std::remove(path.c_str());
     {
         auto file = std::make_shared<rl::FileSink>(path);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace factest;
 
@@ -117,7 +118,8 @@ namespace {
 
 // The material library: good entries load even when others in the same file are wrong.
 TEST(MaterialLibraryTest, GoodEntriesLoadAndEachFaultNamesItsPath) {
-    const auto dir = std::filesystem::temp_directory_path() / "routeline_materials_test";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("routeline_materials_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / "materials.json";
     std::ofstream(file) << R"({"comment": "test",
