@@ -9,3 +9,13 @@ if(ROUTELINE_SANITIZE)
     add_compile_options(-fno-sanitize=function)
   endif()
 endif()
+
+# routeline_test_code(TARGET): TARGET holds the tests' own code (the cases, not the code they test).
+# Under the sanitizers it is compiled without optimisation: instrumented, a file of test cases took
+# a quarter of a minute at -O1 and a third less at -O0, with every check still in place. The game's
+# code keeps its -O1, and the optimised build compiles the tests as it compiles the game.
+function(routeline_test_code target)
+  if(ROUTELINE_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()

@@ -53,6 +53,7 @@ add_test(NAME autoplay_free_drive_goes_round_the_city
          COMMAND routeline autoplay --track drive --level 1 --content ${AUTOPLAY_CONTENT})
 set_tests_properties(check_content_plays_every_level autoplay_level_without_a_route_says_so
                      autoplay_free_drive_goes_round_the_city PROPERTIES LABELS autoplay)
+set_tests_properties(check_content_plays_every_level PROPERTIES COST 80)
 
 # The baked walkable surfaces are those of the shipped levels: baking a copy of the content again
 # changes no file, adds none and removes none. (A level edited without `routeline bake-surfaces`

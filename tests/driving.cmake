@@ -3,7 +3,8 @@ routeline_test(driving_test
   SOURCES driving/GameplayTest.cpp driving/BusDrivingTest.cpp driving/LiveComponentTest.cpp
     driving/OrbitSceneTest.cpp driving/DrivingScreenTest.cpp
   LIBS routeline_app
-  LABELS driving)
+  LABELS driving
+  COST 25)
 target_compile_definitions(driving_test PRIVATE ROUTELINE_TEST_CONTENT="${PROJECT_SOURCE_DIR}/content")
 
 # The driving scene played by the real executable against the game's own content.

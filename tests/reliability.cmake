@@ -11,7 +11,7 @@ endif()
 add_test(NAME kill_campaign_short
          COMMAND killcampaign --game $<TARGET_FILE:routeline> --scenario ${CMAKE_CURRENT_SOURCE_DIR}/reliability/kill_writer.scn
                  --kills ${ROUTELINE_SHORT_KILLS} --seed 7)
-set_tests_properties(kill_campaign_short PROPERTIES LABELS reliability)
+set_tests_properties(kill_campaign_short PROPERTIES LABELS reliability COST 11)
 
 # A short monkey on a few seeds: random taps, keys, background, network and ad fill, with the game's
 # invariants checked after every event. `routeline monkey` runs it long (docs/reliability.md).
@@ -22,11 +22,11 @@ else()
 endif()
 foreach(seed 1 2 3)
   add_test(NAME monkey_seed_${seed} COMMAND routeline monkey --seed ${seed} --events ${ROUTELINE_MONKEY_EVENTS})
-  set_tests_properties(monkey_seed_${seed} PROPERTIES LABELS reliability)
+  set_tests_properties(monkey_seed_${seed} PROPERTIES LABELS reliability COST 6)
 endforeach()
 
 # The start and a level with the configuration server and the ads sandbox failing in each known way.
-routeline_test(reliability_test SOURCES reliability/FaultRunsTest.cpp LIBS routeline_app LABELS reliability)
+routeline_test(reliability_test SOURCES reliability/FaultRunsTest.cpp LIBS routeline_app LABELS reliability COST 30)
 target_compile_definitions(reliability_test PRIVATE ROUTELINE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
 
 # The monkey's invariants on scenarios played as they are (`routeline monkey --play`): the wait panel

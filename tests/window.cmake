@@ -16,6 +16,9 @@ if(NOT XVFB_SERVER)
   return()
 endif()
 
+# The tests registered from here on, to start them early (their COST at the end of the file).
+get_property(tests_before_the_window DIRECTORY PROPERTY TESTS)
+
 set(WINDOW_OUT ${CMAKE_CURRENT_BINARY_DIR}/window)
 file(MAKE_DIRECTORY ${WINDOW_OUT})
 set(XVFB_SH ${CMAKE_CURRENT_SOURCE_DIR}/window/xvfb.sh)
@@ -73,3 +76,13 @@ target_compile_definitions(window_test PRIVATE ROUTELINE_CONTENT_DIR="${PROJECT_
 routeline_warnings(window_test)
 add_test(NAME window_keys_and_focus COMMAND ${XVFB} $<TARGET_FILE:window_test>)
 set_tests_properties(window_keys_and_focus PROPERTIES LABELS window ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" TIMEOUT 300)
+
+# Every frame of these is drawn in software: they are the suite's longest tests, so they start first,
+# the longest of them before the rest (their seconds in the optimised build on two cores).
+get_property(window_tests DIRECTORY PROPERTY TESTS)
+list(REMOVE_ITEM window_tests ${tests_before_the_window})
+set_tests_properties(${window_tests} PROPERTIES COST 20)
+set_tests_properties(window_keys_and_focus PROPERTIES COST 95)
+set_tests_properties(window_career_traffic_light PROPERTIES COST 75)
+set_tests_properties(window_career_day window_devices window_seasons window_ui_ads window_ui_driving
+                     PROPERTIES COST 40)
