@@ -5,6 +5,7 @@
 #include "backends/services/DesktopShareDialog.h"
 #include "rl/Facilities.h"
 #include "rl/World.h"
+#include "window/OverlayPointer.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -291,16 +292,10 @@ bool ServicesOverlay::handleEvent(const SDL_Event& e, rl::World& world, backends
     };
     switch (e.type) {
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) {
-            int ww = 0, wh = 0;
-            SDL_GetWindowSize(static_cast<SDL_Window*>(window.sdlWindow()), &ww, &wh);
-            const float sx = ww > 0 ? static_cast<float>(W) / static_cast<float>(ww) : 1.0f;
-            const float sy = wh > 0 ? static_cast<float>(H) / static_cast<float>(wh) : 1.0f;
-            at(static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
-        }
-        return true;
     case SDL_FINGERUP:
-        at(e.tfinger.x * static_cast<float>(W), e.tfinger.y * static_cast<float>(H));
+        if (const auto p = overlayRelease(e, window)) {
+            at(p->x, p->y);
+        }
         return true;
     case SDL_KEYDOWN: {
         using C = rl::ui::NavCommand;
