@@ -16,9 +16,8 @@ namespace app {
 
 namespace {
 
-rl::Color rgb(int hex, float a = 1.0f) {
-    return {static_cast<float>((hex >> 16) & 255) / 255.0f, static_cast<float>((hex >> 8) & 255) / 255.0f,
-            static_cast<float>(hex & 255) / 255.0f, a};
+constexpr rl::Color rgb(int hex, float a = 1.0f) {
+    return rl::Color::rgb(hex, a);
 }
 
 // Density-independent pixels: two of the game's canvas units (laid out for 1280x720 and scaled to fit

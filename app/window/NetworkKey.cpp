@@ -15,9 +15,8 @@ namespace {
 
 constexpr std::uint64_t kToastMs = 3000;
 
-rl::Color rgb(int hex, float a = 1.0f) {
-    return {static_cast<float>((hex >> 16) & 255) / 255.0f, static_cast<float>((hex >> 8) & 255) / 255.0f,
-            static_cast<float>(hex & 255) / 255.0f, a};
+constexpr rl::Color rgb(int hex, float a = 1.0f) {
+    return rl::Color::rgb(hex, a);
 }
 
 } // namespace

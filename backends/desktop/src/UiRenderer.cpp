@@ -90,9 +90,8 @@ void main() {
 }
 )";
 
-rl::Color rgb(int hex, float a = 1.0f) {
-    return {static_cast<float>((hex >> 16) & 255) / 255.0f, static_cast<float>((hex >> 8) & 255) / 255.0f,
-            static_cast<float>(hex & 255) / 255.0f, a};
+constexpr rl::Color rgb(int hex, float a = 1.0f) {
+    return rl::Color::rgb(hex, a);
 }
 rl::Color times(rl::Color a, rl::Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};

@@ -98,6 +98,11 @@ struct Color {
     static constexpr Color white() { return {1, 1, 1, 1}; }
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
+    // A colour written as 0xRRGGBB, as the drawn screens' palettes are.
+    static constexpr Color rgb(int hex, float alpha = 1.0f) {
+        return {static_cast<float>((hex >> 16) & 255) / 255.0f, static_cast<float>((hex >> 8) & 255) / 255.0f,
+                static_cast<float>(hex & 255) / 255.0f, alpha};
+    }
 };
 
 constexpr float clamp01(float v) {
