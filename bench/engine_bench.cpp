@@ -5,6 +5,7 @@
 // pair is printed at the end. Each bare loop does the same work its runtime side must: a routine
 // waiting a frame against a callback called every frame, a timed wait against a callback called when
 // its time comes, a condition wait against a callback called when its condition holds.
+#include "BenchComponents.h"
 #include "rl/World.h"
 
 #include <benchmark/benchmark.h>
@@ -18,30 +19,10 @@ namespace {
 
 constexpr int kItems = 10000;
 
-class Counter : public rl::Component {
-public:
-    std::int64_t n = 0;
-    void Update() override { ++n; }
-};
-
-class AllCalls : public rl::Component {
-public:
-    std::int64_t n = 0;
-    void Update() override { ++n; }
-    void LateUpdate() override { ++n; }
-    void FixedUpdate() override { ++n; }
-};
-
-class Waiter : public rl::Component {
-public:
-    std::int64_t n = 0;
-    rl::Routine loop() {
-        for (;;) {
-            co_await rl::NextFrame();
-            ++n;
-        }
-    }
-};
+using benchparts::AllCalls;
+using benchparts::Counter;
+using benchparts::NoCalls;
+using benchparts::Waiter;
 
 void BM_RuntimeUpdateDispatch(benchmark::State& state) {
     rl::World world;
@@ -76,7 +57,7 @@ void BM_RoutineNextFrame(benchmark::State& state) {
     rl::World world;
     auto* w = world.createObject("W")->AddComponent<Waiter>();
     for (int i = 0; i < kItems; ++i) {
-        w->StartCoroutine(w->loop());
+        w->StartCoroutine(w->nextFrame());
     }
     world.frame();
     for (auto _ : state) {
@@ -92,7 +73,6 @@ BENCHMARK(BM_RoutineNextFrame)->Unit(benchmark::kMicrosecond);
 // take the calls, less the same frame with components that take none (the churn's own cost: making
 // and destroying objects); the cost of keeping the call lists right stays in. Its bare counterpart is
 // three loops of virtual calls over 10,000 components.
-class NoCalls : public rl::Component {};
 
 // One physics step a frame, so that FixedUpdate runs as often as its bare loop does.
 constexpr float kOneStep = static_cast<float>(1.0 / 60.0);
@@ -214,33 +194,9 @@ void BM_ChurnedBareLoops(benchmark::State& state) {
 BENCHMARK(BM_ChurnedBareLoops)->Unit(benchmark::kMicrosecond);
 
 // Routines of each kind of wait, each resumed once per frame.
-class TimedWaiter : public rl::Component {
-public:
-    std::int64_t n = 0;
-    bool flag = true;
-    rl::Routine seconds() {
-        for (;;) {
-            co_await rl::WaitForSeconds(0.001);
-            ++n;
-        }
-    }
-    rl::Routine realSeconds() {
-        for (;;) {
-            co_await rl::WaitForSecondsRealtime(0.0);
-            ++n;
-        }
-    }
-    rl::Routine until() {
-        for (;;) {
-            co_await rl::WaitUntil([this] { return flag; });
-            ++n;
-        }
-    }
-};
-
 void BM_RoutineWait(benchmark::State& state) {
     rl::World world;
-    auto* w = world.createObject("W")->AddComponent<TimedWaiter>();
+    auto* w = world.createObject("W")->AddComponent<Waiter>();
     for (int i = 0; i < kItems; ++i) {
         w->StartCoroutine(state.range(0) == 0   ? w->seconds()
                           : state.range(0) == 1 ? w->realSeconds()
@@ -315,18 +271,9 @@ BENCHMARK(BM_PlainConditionalCallbacks)->Unit(benchmark::kMicrosecond);
 
 // 10,000 routines started every frame, each waiting one frame and ending: the cost of a routine's
 // whole life (its frame, its place in the world's lists, its handle) per routine.
-class OneShot : public rl::Component {
-public:
-    std::int64_t n = 0;
-    rl::Routine once() {
-        co_await rl::NextFrame();
-        ++n;
-    }
-};
-
 void BM_RoutineStartAndEnd(benchmark::State& state) {
     rl::World world;
-    auto* w = world.createObject("W")->AddComponent<OneShot>();
+    auto* w = world.createObject("W")->AddComponent<Waiter>();
     for (auto _ : state) {
         for (int i = 0; i < kItems; ++i) {
             w->StartCoroutine(w->once());

@@ -9,6 +9,7 @@
 //
 // Run without valgrind it runs the frames and prints how many heap allocations they made (the
 // scenario names are listed with --list). `--time A B` times two scenarios against each other by turns.
+#include "BenchComponents.h"
 #include "rl/World.h"
 
 #include <algorithm>
@@ -70,55 +71,10 @@ rl::WorldOptions oneStepAFrame() {
     return o;
 }
 
-class Counter : public rl::Component {
-public:
-    std::int64_t n = 0;
-    void Update() override { ++n; }
-};
-
-class AllCalls : public rl::Component {
-public:
-    std::int64_t n = 0;
-    void Update() override { ++n; }
-    void LateUpdate() override { ++n; }
-    void FixedUpdate() override { ++n; }
-};
-
-class NoCalls : public rl::Component {};
-
-class Waiter : public rl::Component {
-public:
-    std::int64_t n = 0;
-    bool flag = true;
-    rl::Routine nextFrame() {
-        for (;;) {
-            co_await rl::NextFrame();
-            ++n;
-        }
-    }
-    rl::Routine seconds() {
-        for (;;) {
-            co_await rl::WaitForSeconds(0.001);
-            ++n;
-        }
-    }
-    rl::Routine realSeconds() {
-        for (;;) {
-            co_await rl::WaitForSecondsRealtime(0.0);
-            ++n;
-        }
-    }
-    rl::Routine until() {
-        for (;;) {
-            co_await rl::WaitUntil([this] { return flag; });
-            ++n;
-        }
-    }
-    rl::Routine once() {
-        co_await rl::NextFrame();
-        ++n;
-    }
-};
+using benchparts::AllCalls;
+using benchparts::Counter;
+using benchparts::NoCalls;
+using benchparts::Waiter;
 
 struct Scenario {
     virtual ~Scenario() = default;
