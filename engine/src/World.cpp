@@ -331,6 +331,7 @@ void World::destroyPass() {
             for (auto& c : o->components_) {
                 c->gameObject_ = nullptr;
             }
+            o->transform_.forgetPlace();
             o->children_.clear();
             o->parent_ = nullptr;
             graveyard.push_back(o);

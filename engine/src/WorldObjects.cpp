@@ -463,6 +463,7 @@ void World::destroyNow(GameObject* object) {
     } else {
         removeFromParentList(*object);
     }
+    object->transform_.forgetPlace();
     object->parent_ = nullptr;
     for (GameObject* o : tree) {
         o->destroyed_ = true;

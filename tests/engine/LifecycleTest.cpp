@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using namespace rltest;
 
@@ -376,6 +377,84 @@ TEST(Objects, TransformComposesThroughParents) {
     child->setParent(nullptr);
     EXPECT_NEAR(child->transform().position().x, 11, 1e-5) << "keeps its place in the world";
     EXPECT_NEAR(child->transform().eulerAngles().y, 90, 1e-3);
+}
+
+// Where the chain's last object stands, worked out in a fresh world from the same local places: a
+// world place kept from before a change would differ from it.
+rl::Transform::Place freshPlaceOf(const rl::GameObject& leaf) {
+    std::vector<const rl::GameObject*> chain;
+    for (const rl::GameObject* o = &leaf; o; o = o->parent()) {
+        chain.push_back(o);
+    }
+    rl::World fresh;
+    rl::GameObject* at = nullptr;
+    for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+        at = fresh.createObject((*o)->name(), at);
+        at->transform().setLocalPosition((*o)->transform().localPosition());
+        at->transform().setLocalRotation((*o)->transform().localRotation());
+        at->transform().setLocalScale((*o)->transform().localScale());
+    }
+    const rl::Transform& t = at->transform();
+    return {t.position(), t.rotation(), t.lossyScale()};
+}
+
+TEST(Objects, AKeptWorldPlaceFollowsEveryChangeAbove) {
+    struct Case {
+        const char* what;
+        std::function<void(rl::World&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"root moved",
+         [](rl::World& w) {
+             w.find("Root")->transform().setPosition({3, 1, -2});
+         }},
+        {"middle turned",
+         [](rl::World& w) {
+             w.find("Root/Mid")->transform().setEulerAngles({0, 30, 10});
+         }},
+        {"middle scaled",
+         [](rl::World& w) {
+             w.find("Root/Mid")->transform().setLocalScale({2, 1, 0.5f});
+         }},
+        {"middle moved under another root keeping its place",
+         [](rl::World& w) { w.find("Root/Mid")->setParent(w.find("Other")); }},
+        {"middle moved under another root as it stood",
+         [](rl::World& w) { w.find("Root/Mid")->setParent(w.find("Other"), false); }},
+        {"leaf turned by look-at",
+         [](rl::World& w) {
+             w.find("Root/Mid/Leaf")->transform().lookAt({5, 0, 5});
+         }},
+        {"root translated",
+         [](rl::World& w) {
+             w.find("Root")->transform().translate({0, 0, 4});
+         }},
+    };
+    for (const Case& c : cases) {
+        rl::World w;
+        auto* root = w.createObject("Root");
+        root->transform().setPosition({1, 0, 0});
+        root->transform().setEulerAngles({0, 90, 0});
+        auto* mid = w.createObject("Mid", root);
+        mid->transform().setLocalPosition({0, 2, 1});
+        auto* leaf = w.createObject("Leaf", mid);
+        leaf->transform().setLocalPosition({0.5f, 0, 3});
+        auto* other = w.createObject("Other");
+        other->transform().setPosition({-7, 0, 2});
+        other->transform().setEulerAngles({0, -45, 0});
+        other->transform().setLocalScale({1, 3, 1});
+        (void)leaf->transform().position(); // kept from here on
+        c.change(w);
+        const rl::Transform::Place want = freshPlaceOf(*leaf);
+        const rl::Transform& t = leaf->transform();
+        EXPECT_EQ(t.position().x, want.position.x) << c.what;
+        EXPECT_EQ(t.position().y, want.position.y) << c.what;
+        EXPECT_EQ(t.position().z, want.position.z) << c.what;
+        EXPECT_EQ(t.rotation().y, want.rotation.y) << c.what;
+        EXPECT_EQ(t.rotation().w, want.rotation.w) << c.what;
+        EXPECT_EQ(t.lossyScale().y, want.scale.y) << c.what;
+        const rl::Vec3 back = t.inverseTransformPoint(t.transformPoint({1, 2, 3}));
+        EXPECT_NEAR(back.z, 3, 1e-4) << c.what;
+    }
 }
 
 class Holder : public rl::Component {

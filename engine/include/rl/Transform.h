@@ -9,6 +9,12 @@ class GameObject;
 // Where an object stands: a position, rotation and scale relative to its parent, and the same in the
 // world, worked out through the parent chain.
 //
+// The world place is kept once worked out, until the object or one of its parents moves, turns,
+// scales or changes parents: the passengers, the arrow and the autopilot ask where things stand many
+// times a frame, and most of what they ask about stands still. A kept place is the same to the bit as
+// one worked out afresh (the same sums in the same order, from the root down). Only the setters here
+// and the world's own parenting change a place, so they are what forgets it.
+//
 // A system that keeps its own copy of where objects stand (the physics, for its static colliders)
 // watches them: a watched object that moves, turns, scales, changes parents or layers goes on its
 // world's list of changed objects (World::takeChangedObjects), so that the system looks only at those
@@ -62,6 +68,13 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
 
+    // A place in the world: what position(), rotation() and lossyScale() give.
+    struct Place {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+
     // From now on, a change of this object's place, parents or layer is noted (see above). Asking is
     // no change of the object, so a system may ask of what it only reads.
     void watch() const { watched_ = true; }
@@ -71,13 +84,26 @@ private:
     friend class GameObject;
     friend class World;
     void changed() {
+        forgetPlace();
         if (watched_) {
             noteChanged();
         }
     }
     void noteChanged();
+    const Place& place() const;
+    // Drops the kept place of this object and of everything under it. An object whose place is not
+    // kept has none kept under it either (a place is worked out from its parent's), so the walk stops
+    // there.
+    void forgetPlace() {
+        if (placeKnown_) {
+            forgetKnownPlace();
+        }
+    }
+    void forgetKnownPlace();
     GameObject* owner_;
     mutable bool watched_ = false;
+    mutable bool placeKnown_ = false;
+    mutable Place place_{};
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
