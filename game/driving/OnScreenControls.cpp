@@ -84,7 +84,8 @@ void OnScreenControls::showFor(int mode) {
 float OnScreenControls::wheelSteer(float dt) {
     rl::GameObject* w = wheel.get();
     const auto at = w && w->activeInHierarchy() ? rl::ui::pressPosition(*w) : std::nullopt;
-    const auto place = w ? rl::ui::placementOf(*w) : std::nullopt;
+    // Where the wheel sits on screen matters only under a finger (working it out walks the canvas).
+    const auto place = at ? rl::ui::placementOf(*w) : std::nullopt;
     if (at && place) {
         // The wheel turns with the finger round its centre; screen angles grow anticlockwise, so a
         // turn to the right makes them smaller.
