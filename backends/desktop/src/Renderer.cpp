@@ -157,6 +157,7 @@ bool Renderer::init(std::string& error) {
         const char* name;
     } programs[] = {
         {&shadow_, shaders::kShadowVertex, shaders::kShadowFragment, "shadow"},
+        {&depth_, shaders::kSurfaceVertex, shaders::kShadowFragment, "depth"},
         {&sky_, shaders::kSkyVertex, shaders::kSkyFragment, "sky"},
         {&line_, shaders::kLineVertex, shaders::kLineFragment, "line"},
         {&bright_, shaders::kFullscreenVertex, shaders::kBrightFragment, "bloom threshold"},
@@ -594,24 +595,66 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
         const int b =
             surfaceBatches_.add(key, surfaceInstance(item, label != nullptr, label ? label->aspect : 0));
         if (static_cast<std::size_t>(b) == batchTargets_.size()) {
-            batchTargets_.push_back({&mesh, tex, variant});
+            batchTargets_.push_back({&mesh, tex, variant, Faces::Front, distance <= 0.0f});
         }
     }
     surfaceBatches_.finish();
     const auto& instances = surfaceBatches_.instances();
+    const auto& batches = surfaceBatches_.batches();
+
+    // The ground layer: the leading batches that begin with a visual whose bounding sphere holds the
+    // camera (the ground, the long roads, the pavements). Their near side is the camera itself, so
+    // they can't be sorted among the rest and were drawn first, shaded again wherever a road lay on
+    // the ground or anything stood on either: over a million pixels a frame for a 1280x720 picture.
+    // Their depth is laid down first without colour, everything else drawn as before, and then they
+    // are shaded only where the depth test finds them still the nearest (GL_EQUAL). That second draw
+    // goes in reverse order, batches and instances, so that where two of them lie at exactly the
+    // same depth the one drawn first before still wins, being drawn last: the picture is the same
+    // as drawing them first, pixel for pixel.
+    std::size_t layer = 0;
+    while (layer < batchTargets_.size() && batchTargets_[layer].aroundEye) {
+        ++layer;
+    }
+    const std::size_t layerEnd =
+        layer > 0 ? static_cast<std::size_t>(batches[layer - 1].first + batches[layer - 1].count) : 0;
+    drawnInstances_.assign(instances.begin(), instances.end());
+    drawnInstances_.insert(
+        drawnInstances_.end(),
+        std::make_reverse_iterator(instances.begin() + static_cast<std::ptrdiff_t>(layerEnd)),
+        instances.rend());
     glBindBuffer(GL_ARRAY_BUFFER, surfaceInstances_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(SurfaceInstance)),
-                 instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(drawnInstances_.size() * sizeof(SurfaceInstance)),
+                 drawnInstances_.data(), GL_STREAM_DRAW);
+    auto drawBatch = [&](std::size_t i, std::size_t first) {
+        const BatchTarget& target = batchTargets_[i];
+        cullFaces(target.faces);
+        glBindVertexArray(target.mesh->vao);
+        pointInstances(surfaceInstances_, sizeof(SurfaceInstance), first, 8);
+        glDrawElementsInstanced(GL_TRIANGLES, target.mesh->count, GL_UNSIGNED_INT, nullptr, batches[i].count);
+        ++stats_.drawCalls;
+    };
+    if (layer > 0 && depth_.ready()) {
+        depth_.use();
+        glUniformMatrix4fv(depth_.uniform("uViewProj"), 1, GL_FALSE, viewProj.data());
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        for (std::size_t i = 0; i < layer; ++i) {
+            drawBatch(i, static_cast<std::size_t>(batches[i].first));
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    } else {
+        layer = 0; // without the depth program, drawn first as they come
+    }
+
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
     GLuint boundLabel = whiteTexture_;
     Program* bound = nullptr;
     std::vector<Program*> prepared;
-    const auto& batches = surfaceBatches_.batches();
-    for (std::size_t i = 0; i < batches.size(); ++i) {
+    // Binds a batch's program and label; false when its program didn't build.
+    auto prepare = [&](std::size_t i) {
         const BatchTarget& target = batchTargets_[i];
         Program* program = surfaceProgram(target.variant);
         if (!program) {
-            continue;
+            return false;
         }
         if (program != bound) {
             program->use();
@@ -625,12 +668,26 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
             glBindTexture(GL_TEXTURE_2D, target.texture);
             boundLabel = target.texture;
         }
-        cullFaces(target.faces);
-        glBindVertexArray(target.mesh->vao);
-        pointInstances(surfaceInstances_, sizeof(SurfaceInstance), static_cast<std::size_t>(batches[i].first),
-                       8);
-        glDrawElementsInstanced(GL_TRIANGLES, target.mesh->count, GL_UNSIGNED_INT, nullptr, batches[i].count);
-        ++stats_.drawCalls;
+        return true;
+    };
+    for (std::size_t i = layer; i < batches.size(); ++i) {
+        if (prepare(i)) {
+            drawBatch(i, static_cast<std::size_t>(batches[i].first));
+        }
+    }
+    if (layer > 0) {
+        glDepthFunc(GL_EQUAL);
+        glDepthMask(GL_FALSE);
+        for (std::size_t i = layer; i-- > 0;) {
+            // Batch i's instances reversed sit after the batches, from the end of the layer backwards.
+            const auto first = static_cast<std::size_t>(batches[i].first);
+            if (prepare(i)) {
+                drawBatch(i,
+                          instances.size() + layerEnd - first - static_cast<std::size_t>(batches[i].count));
+            }
+        }
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
     }
     stats_.itemsDrawn = static_cast<int>(instances.size());
     glBindVertexArray(0);

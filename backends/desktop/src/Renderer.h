@@ -108,6 +108,9 @@ private:
     // The surface program's variants, built when first drawn with (null: it didn't build).
     std::unordered_map<int, std::unique_ptr<Program>> surfacePrograms_;
     Program shadow_, sky_, line_, bright_, blur_, composite_;
+    // The surface vertex program with no colour: the depth of the visuals round the camera, laid
+    // down before anything is shaded.
+    Program depth_;
     std::unordered_map<std::string, GlMesh> meshes_;
     std::set<std::string> unknownMeshes_;
     std::unordered_map<std::string, LabelTexture> labels_;
@@ -128,9 +131,12 @@ private:
         GLuint texture = 0;
         int variant = 0;
         Faces faces = Faces::Front;
+        bool aroundEye = false; // its first visual's bounding sphere holds the camera
     };
     std::vector<BatchTarget> batchTargets_;
     std::vector<BatchTarget> shadowTargets_;
+    std::vector<SurfaceInstance> drawnInstances_; // the batches' instances, then those of the ground
+                                                  // layer's batches again in reverse
     GLuint whiteTexture_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;
