@@ -118,6 +118,10 @@ void BulletPhysics::sync() {
     impl_->sync();
 }
 
+void BulletPhysics::setWheelRaysThroughBroadphase(bool on) {
+    impl_->wheelRaysThroughBroadphase = on;
+}
+
 std::size_t BulletPhysics::bodyCount() const {
     return impl_->bodies.size();
 }

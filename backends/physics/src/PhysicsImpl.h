@@ -199,6 +199,11 @@ struct BulletPhysics::Impl {
     // Static and trigger bodies the next sync must look at; the others are as Bullet has them, and
     // stay so until their objects (watched) change or their colliders say so.
     std::vector<BodyRecord*> dueSingles;
+    // Counts every static or trigger body that joined or left the broadphase or moved in it: rays
+    // that keep the statics near them (NearbyStatics) gather them again when it changes.
+    std::uint64_t staticsVersion = 0;
+    // BulletPhysics::setWheelRaysThroughBroadphase
+    bool wheelRaysThroughBroadphase = false;
     std::uint64_t nextSeq = 1;
     std::unordered_map<rl::InstanceId, ColliderRecord*> colliderById;
     std::unordered_map<const rl::Rigidbody*, BodyRecord*> bodyByRigidbody;

@@ -1,4 +1,5 @@
 // Ray casts for the game, and the ray caster the bus's wheels feel the ground with.
+#include "NearbyStatics.h"
 #include "PhysicsImpl.h"
 #include "rl/GameObject.h"
 
@@ -178,7 +179,11 @@ public:
             const rl::LayerCollisionMatrix& layers;
         };
         Ray ray(from, to, chassis_, impl_.facade.layerCollisions());
-        impl_.dynamics.rayTest(from, to, ray);
+        if (impl_.wheelRaysThroughBroadphase) {
+            impl_.dynamics.rayTest(from, to, ray);
+        } else {
+            nearby_.rayTest(impl_, chassis_, from, to, ray);
+        }
         const btRigidBody* ground = ray.hasHit() ? btRigidBody::upcast(ray.m_collisionObject) : nullptr;
         float grip = 1.0f;
         if (const BodyRecord* record = ground ? recordOf(ground) : nullptr; record && record->single) {
@@ -198,6 +203,7 @@ public:
 private:
     BulletPhysics::Impl& impl_;
     const btRigidBody& chassis_;
+    NearbyStatics nearby_;
 };
 } // namespace
 

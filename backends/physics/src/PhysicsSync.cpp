@@ -146,6 +146,7 @@ void BulletPhysics::Impl::updateSingle(BodyRecord& b) {
         b.pushedValid = true;
         if (b.inWorld) {
             dynamics.updateSingleAabb(b.body.get());
+            ++staticsVersion;
         }
     }
     recordLocals(record->chain, record->locals);
@@ -424,6 +425,7 @@ void BulletPhysics::Impl::addToWorld(BodyRecord& b) {
         body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
         body->setBroadphaseHandle(broadphase.createProxy(low, high, body->getCollisionShape()->getShapeType(),
                                                          body, 1, -1, &dispatcher));
+        ++staticsVersion;
     }
     b.inWorld = true;
 }
@@ -438,6 +440,7 @@ void BulletPhysics::Impl::removeFromWorld(BodyRecord& b) {
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
         broadphase.destroyProxy(proxy, &dispatcher);
         b.body->setBroadphaseHandle(nullptr);
+        ++staticsVersion;
     }
     b.inWorld = false;
 }

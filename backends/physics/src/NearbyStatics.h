@@ -1,0 +1,72 @@
+#pragma once
+
+#include "PhysicsImpl.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <cstdint>
+#include <vector>
+
+namespace backends {
+
+// Short rays that keep to one neighbourhood (the bus's wheels, four a step), cast among the static
+// colliders near them instead of through the whole broadphase, with the same answer to the bit.
+//
+// A city's broadphase holds about a thousand static boxes, and the ground and the long roads make
+// its tree's upper boxes overlap so much that a short ray near the ground looks at hundreds of them.
+// This keeps the static bodies whose boxes reach into a box around the rays, gathered again when a
+// ray leaves it or when any static body came, went or moved (`BulletPhysics::Impl::staticsVersion`).
+//
+// Bullet's ray test walks its two trees (the moving bodies' first, then the resting ones'), tests
+// each leaf's box, and gives each leaf whose box the ray crosses to the ray's callback, which keeps
+// the nearest hit and, of hits equally near, the first one it was given. Here: the moving bodies'
+// tree is walked by Bullet itself as before (it holds the bus and whatever moved lately); of the
+// resting tree, the leaves of the nearby statics and of the resting Rigidbodies are tested against
+// the ray with the same box test, and those it crosses are given to the callback in the order
+// Bullet's walk would give them, read from the tree as it stands (at each node the second child's
+// leaves come first). So the same leaves reach the callback in the same order.
+class NearbyStatics {
+public:
+    // Casts `from`-`to` as btCollisionWorld::rayTest would; `around` is a body near the rays (the
+    // chassis), whose box the neighbourhood takes in when it is gathered.
+    void rayTest(BulletPhysics::Impl& physics, const btCollisionObject& around, const btVector3& from,
+                 const btVector3& to, btCollisionWorld::RayResultCallback& callback);
+
+    // How many times the statics were gathered, and how many the last gathering kept (for tests).
+    std::uint64_t gatherings() const { return gatherings_; }
+    std::size_t nearby() const { return statics_.size(); }
+
+private:
+    // What the resting tree looked like when `ordered_` was sorted: any leaf that comes or goes or
+    // any of Bullet's rebalancing passes over it changes one of these.
+    struct TreeMark {
+        const btDbvtNode* root = nullptr;
+        int leaves = -1;
+        unsigned opath = 0;
+        int fixedleft = -1;
+        std::uint64_t version = 0;
+        bool operator==(const TreeMark&) const = default;
+    };
+
+    void gather(const BulletPhysics::Impl& physics, const btVector3& low, const btVector3& high);
+    void sortResting(const TreeMark& mark);
+    void sortByWalk(std::vector<const btDbvtProxy*>& proxies);
+
+    std::vector<const btCollisionObject*> statics_;
+    btVector3 low_{0, 0, 0};
+    btVector3 high_{0, 0, 0};
+    std::uint64_t version_ = 0;
+    bool gathered_ = false;
+    std::uint64_t gatherings_ = 0;
+    // The gathered statics in the resting tree, in the order Bullet's walk reaches them.
+    std::vector<const btDbvtProxy*> ordered_;
+    TreeMark sorted_;
+    // Kept to save allocations: the leaves a ray crosses when a resting Rigidbody is among them,
+    // paths from the root for sorting, and Bullet's walking stack for the moving bodies' tree.
+    std::vector<const btDbvtProxy*> crossed_;
+    std::vector<std::vector<const btDbvtNode*>> paths_;
+    std::vector<std::size_t> order_;
+    std::vector<const btDbvtProxy*> scratch_;
+    btAlignedObjectArray<const btDbvtNode*> stack_;
+};
+
+} // namespace backends
