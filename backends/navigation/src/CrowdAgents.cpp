@@ -5,6 +5,8 @@
 #include "rl/nav/NavMeshAgent.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -151,6 +153,16 @@ AgentParams RecastNavigation::Impl::paramsOf(AgentRecord& record) {
     p.standing = a.isStopped || record.arrived;
     p.closing = record.closing;
     p.stepping = record.stepping;
+    if (settings.reuseKnownResults && crowd && record.slot >= 0) {
+        // An agent that was never sent anywhere has no target, wants no speed and no velocity: its
+        // velocity planning samples nothing but standing still (every candidate is zero), which is
+        // what it gets without planning too. The crowd keeps all three as they are until the agent
+        // is sent somewhere, which changes them before the next crowd update.
+        const dtCrowdAgent* ag = crowd->getAgent(record.slot);
+        p.idle = ag && ag->active && ag->targetState == DT_CROWDAGENT_TARGET_NONE && ag->desiredSpeed == 0.0f &&
+                 std::bit_cast<std::uint32_t>(ag->dvel[0]) == 0 && std::bit_cast<std::uint32_t>(ag->dvel[1]) == 0 &&
+                 std::bit_cast<std::uint32_t>(ag->dvel[2]) == 0;
+    }
     if (!bad.empty() && !record.warned) {
         record.warned = true;
         rl::logWarning("Navigation: the NavMeshAgent of '" + a.gameObject()->path() + "': " + bad);
@@ -180,7 +192,7 @@ dtCrowdAgentParams toDetour(const AgentParams& p, AgentRecord& record, int avoid
     }
     // Steering around walls would keep it from a destination near the surface's edge: the last steps
     // go straight, as the corridor allows.
-    if (!p.standing && !p.closing) {
+    if (!p.standing && !p.closing && !p.idle) {
         d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     }
     d.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidanceQuality, 0, 3));
@@ -319,7 +331,7 @@ void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
         state.hasPath = true;
         state.pathStatus =
             ag->partial ? rl::NavMeshPathStatus::PathPartial : rl::NavMeshPathStatus::PathComplete;
-        state.remainingDistance = remainingAlong(*ag);
+        state.remainingDistance = remainingOf(record, *ag);
         const float stopAt = std::max(finiteOr(a.stoppingDistance, 0.0f), 0.0f);
         if (stopAt <= 0) {
             record.arrived = false;
@@ -342,7 +354,7 @@ void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
         record.closing = false;
         break;
     }
-    writePosition(record, exact(toVec3(ag->npos)));
+    writePosition(record, exactOf(record, ag->npos));
 
     if (!a.updateRotation || dt <= 0) {
         return;
@@ -364,7 +376,8 @@ void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
 }
 
 void RecastNavigation::Impl::arbitrateArrivals() {
-    std::vector<AgentRecord*> closing;
+    std::vector<AgentRecord*>& closing = closingScratch;
+    closing.clear();
     for (const auto& record : agents) {
         if (record->slot >= 0 && record->closing) {
             closing.push_back(record.get());

@@ -29,6 +29,7 @@ struct AgentParams {
     bool standing = false; // stopped, or arrived within its stopping distance
     bool closing = false;  // within its arrival radius of the destination: no steering round walls
     bool stepping = false; // ... and first in line for that spot: it steps straight in, others make way
+    bool idle = false;     // never sent anywhere: its steering round the others would come to nothing
     bool operator==(const AgentParams&) const = default;
 };
 
@@ -50,6 +51,19 @@ struct AgentRecord {
     bool stepping = false; // closing, and no one nearer the same spot: it steps straight in
     bool warned = false;   // a field out of range was reported
 
+    // The last results of queries that give the same answer to the same question while the surface
+    // stays (`surfaceBuild`): the exact height of a crowd position, and the length of a path
+    // corridor (its start, end and polygons).
+    std::uint64_t surfaceBuild = 0;
+    bool hasExact = false;
+    float exactIn[3] = {};
+    rl::Vec3 exactOut;
+    bool hasRemaining = false;
+    float remainingFrom[3] = {};
+    float remainingTo[3] = {};
+    std::vector<dtPolyRef> remainingPath;
+    float remaining = 0;
+
     // The record of a crowd agent, or null for one that isn't ours.
     static AgentRecord* of(const dtCrowdAgent& agent);
 };
@@ -67,6 +81,7 @@ struct RecastNavigation::Impl {
 
     std::vector<std::unique_ptr<AgentRecord>> agents; // in the order they came
     std::unordered_map<const rl::NavMeshAgent*, AgentRecord*> agentIndex;
+    std::vector<AgentRecord*> closingScratch; // arbitrateArrivals' list, kept for its capacity
     std::vector<rl::NavMeshSource*> sources;
     std::vector<rl::NavMeshObstacle*> obstacles;
     bool dirty = false;
@@ -90,6 +105,9 @@ struct RecastNavigation::Impl {
     rl::Vec3 exact(const rl::Vec3& p) const;
     // Metres along the crowd agent's path to its end; infinite when the path is longer than we look.
     float remainingAlong(const dtCrowdAgent& agent) const;
+    // The same two, remembered for the record's last question.
+    rl::Vec3 exactOf(AgentRecord& record, const float* npos);
+    float remainingOf(AgentRecord& record, const dtCrowdAgent& agent);
 
     // Agents (CrowdAgents.cpp)
     AgentRecord* find(const rl::NavMeshAgent& agent) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -82,6 +83,58 @@ float RecastNavigation::Impl::remainingAlong(const dtCrowdAgent& agent) const {
         return kInfinity;
     }
     return total;
+}
+
+namespace {
+
+bool sameBits(const float* a, const float* b, std::size_t n) {
+    return std::memcmp(a, b, n * sizeof(float)) == 0;
+}
+
+} // namespace
+
+rl::Vec3 RecastNavigation::Impl::exactOf(AgentRecord& record, const float* npos) {
+    if (!settings.reuseKnownResults) {
+        return exact(toVec3(npos));
+    }
+    if (record.surfaceBuild != builds) {
+        record.surfaceBuild = builds;
+        record.hasExact = false;
+        record.hasRemaining = false;
+    }
+    if (!record.hasExact || !sameBits(record.exactIn, npos, 3)) {
+        std::memcpy(record.exactIn, npos, sizeof(record.exactIn));
+        record.exactOut = exact(toVec3(npos));
+        record.hasExact = true;
+    }
+    return record.exactOut;
+}
+
+float RecastNavigation::Impl::remainingOf(AgentRecord& record, const dtCrowdAgent& agent) {
+    if (!settings.reuseKnownResults) {
+        return remainingAlong(agent);
+    }
+    if (record.surfaceBuild != builds) {
+        record.surfaceBuild = builds;
+        record.hasExact = false;
+        record.hasRemaining = false;
+    }
+    // The length depends on nothing but the corridor's start, end and polygons (and the surface).
+    const dtPathCorridor& corridor = agent.corridor;
+    const auto count = static_cast<std::size_t>(std::max(corridor.getPathCount(), 0));
+    const bool same = record.hasRemaining && sameBits(record.remainingFrom, corridor.getPos(), 3) &&
+                      sameBits(record.remainingTo, corridor.getTarget(), 3) &&
+                      record.remainingPath.size() == count &&
+                      (count == 0 ||
+                       std::memcmp(record.remainingPath.data(), corridor.getPath(), count * sizeof(dtPolyRef)) == 0);
+    if (!same) {
+        std::memcpy(record.remainingFrom, corridor.getPos(), sizeof(record.remainingFrom));
+        std::memcpy(record.remainingTo, corridor.getTarget(), sizeof(record.remainingTo));
+        record.remainingPath.assign(corridor.getPath(), corridor.getPath() + count);
+        record.remaining = remainingAlong(agent);
+        record.hasRemaining = true;
+    }
+    return record.remaining;
 }
 
 bool RecastNavigation::calculatePath(const rl::Vec3& from, const rl::Vec3& to, rl::NavPath& path) {

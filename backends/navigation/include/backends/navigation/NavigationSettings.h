@@ -33,6 +33,12 @@ struct NavigationSettings {
     float maxAgentRadius = 2.0f;       // larger agents are treated as this large
     float maxCrowdStep = 1.0f / 30.0f; // a longer frame is walked in equal steps no longer than this
     int avoidanceQuality = 2;          // 0 (cheap) to 3 (best) steering around other agents
+
+    // Work whose outcome is known beforehand is skipped: the steering round others of an agent that
+    // has never been sent anywhere (it stands, whatever the others do), the height and the distance
+    // left of an agent that stands where it stood, a path asked again between the same two points.
+    // The results are the same bit for bit either way; off only to check just that.
+    bool reuseKnownResults = true;
 };
 
 } // namespace backends
