@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "rl/nav/Navigation.h"
+
 namespace rl {
 class NavMeshAgent;
 class NavMeshObstacle;
@@ -44,6 +46,12 @@ struct AgentRecord {
     AgentParams applied; // what the crowd agent was last given
     rl::Vec3 written;    // where it last put its object
     bool hasWritten = false;
+    // What that world position was worked out from: the position it was given, the local position
+    // that gave, and the local places of the object's ancestors (parent first). While all of them
+    // stay the same bit for bit, so does the world position, and giving it again changes nothing.
+    rl::Vec3 putAt;
+    rl::Vec3 putLocal;
+    std::vector<std::uint32_t> putAncestry;
     rl::Vec3 triedAt; // where it last failed to find a surface
     bool tried = false;
     bool arrived = false;  // standing within its stopping distance of the destination
@@ -97,7 +105,24 @@ struct RecastNavigation::Impl {
     // The sources' and obstacles' boxes as they stand (and their exact tops, into `heights`).
     SurfaceInput collect();
 
+    // The last path asked for, from and to which points on which surface, and what was found.
+    struct LastPath {
+        bool asked = false;
+        std::uint64_t surfaceBuild = 0;
+        float ends[6] = {};
+        bool found = false;
+        rl::NavPath path;
+    };
+    LastPath lastPath;
+    // The path search's buffers, kept for their capacity.
+    std::vector<dtPolyRef> pathPolys;
+    std::vector<float> cornerVerts;
+    std::vector<unsigned char> cornerFlags;
+    std::vector<dtPolyRef> cornerRefs;
+
     // Queries (PathQueries.cpp)
+    // A path search (RecastNavigation::calculatePath, which remembers the last one).
+    bool searchPath(const rl::Vec3& from, const rl::Vec3& to, rl::NavPath& path);
     // The surface point nearest `p` within the search box (or `extents`); false when there is none.
     bool nearest(const rl::Vec3& p, dtPolyRef& ref, rl::Vec3& out) const;
     bool nearest(const rl::Vec3& p, const float* extents, dtPolyRef& ref, rl::Vec3& out) const;

@@ -138,9 +138,29 @@ float RecastNavigation::Impl::remainingOf(AgentRecord& record, const dtCrowdAgen
 }
 
 bool RecastNavigation::calculatePath(const rl::Vec3& from, const rl::Vec3& to, rl::NavPath& path) {
-    path.clear();
     Impl& d = *impl_;
     d.ensureSurface();
+    Impl::LastPath& last = d.lastPath;
+    const float ends[6] = {from.x, from.y, from.z, to.x, to.y, to.z};
+    if (d.settings.reuseKnownResults && last.asked && last.surfaceBuild == d.builds &&
+        sameBits(last.ends, ends, 6)) {
+        // The same question on the same surface: the search would find the same path again.
+        path.status = last.path.status;
+        path.corners.assign(last.path.corners.begin(), last.path.corners.end());
+        return last.found;
+    }
+    last.found = d.searchPath(from, to, path);
+    last.asked = true;
+    last.surfaceBuild = d.builds;
+    std::memcpy(last.ends, ends, sizeof(ends));
+    last.path.status = path.status;
+    last.path.corners.assign(path.corners.begin(), path.corners.end());
+    return last.found;
+}
+
+bool RecastNavigation::Impl::searchPath(const rl::Vec3& from, const rl::Vec3& to, rl::NavPath& path) {
+    path.clear();
+    Impl& d = *this;
     dtPolyRef startRef = 0;
     dtPolyRef endRef = 0;
     rl::Vec3 start;
@@ -149,7 +169,8 @@ bool RecastNavigation::calculatePath(const rl::Vec3& from, const rl::Vec3& to, r
         return false;
     }
     dtNavMeshQuery& query = *d.surface->query;
-    std::vector<dtPolyRef> polys(kMaxPathPolys);
+    std::vector<dtPolyRef>& polys = d.pathPolys;
+    polys.resize(kMaxPathPolys);
     int npolys = 0;
     const dtStatus found = query.findPath(startRef, endRef, DtPoint(start), DtPoint(end), &d.filter,
                                           polys.data(), &npolys, kMaxPathPolys);
@@ -166,9 +187,12 @@ bool RecastNavigation::calculatePath(const rl::Vec3& from, const rl::Vec3& to, r
             end = toVec3(closest);
         }
     }
-    std::vector<float> verts(kMaxCorners * 3);
-    std::vector<unsigned char> flags(kMaxCorners);
-    std::vector<dtPolyRef> refs(kMaxCorners);
+    std::vector<float>& verts = d.cornerVerts;
+    std::vector<unsigned char>& flags = d.cornerFlags;
+    std::vector<dtPolyRef>& refs = d.cornerRefs;
+    verts.resize(kMaxCorners * 3);
+    flags.resize(kMaxCorners);
+    refs.resize(kMaxCorners);
     int count = 0;
     const dtStatus straight =
         query.findStraightPath(DtPoint(start), DtPoint(end), polys.data(), npolys, verts.data(), flags.data(),
