@@ -2,6 +2,8 @@
 #include "NavigationFixture.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -228,3 +230,94 @@ TEST(Determinism, TwoRunsOfTheSameCrowdGiveTheSamePositions) {
 }
 
 } // namespace
+
+// Passengers under one parent: some never sent anywhere standing in the walkers' way, walkers that
+// stop, drop their paths and walk on, the parent moved, a bystander moved by the game and then sent
+// off, a source added (the surface rebuilt) and a height offset changed. Every frame's position,
+// rotation, velocity and distance left of every agent.
+std::vector<float> busyStop(bool reuseKnownResults) {
+    rl::World world;
+    backends::NavigationSettings settings;
+    settings.reuseKnownResults = reuseKnownResults;
+    backends::RecastNavigation navigation(world, settings);
+    rl::GameObject* ground = world.createObject("Square");
+    ground->transform().setPosition({0, -0.1f, 0});
+    ground->AddComponent<rl::NavMeshSource>()->size = {30, 0.2f, 30};
+    rl::GameObject* passengers = world.createObject("Passengers");
+    std::vector<rl::NavMeshAgent*> agents;
+    const auto add = [&](const std::string& name, const rl::Vec3& at) {
+        rl::GameObject* o = world.createObject(name, passengers);
+        o->transform().setPosition(at);
+        rl::NavMeshAgent* agent = o->AddComponent<rl::NavMeshAgent>();
+        agent->radius = 0.4f;
+        agent->speed = 3.0f;
+        agents.push_back(agent);
+        return agent;
+    };
+    for (int i = 0; i < 3; ++i) {
+        add("Bystander" + std::to_string(i),
+            {-1.0f + static_cast<float>(i), 0, 0.3f * static_cast<float>(i)});
+    }
+    for (int i = 0; i < 4; ++i) {
+        add("Walker" + std::to_string(i), {-6.0f + 0.9f * static_cast<float>(i), 0, -6})
+            ->SetDestination({1.0f - 0.5f * static_cast<float>(i), 0, 7});
+    }
+    std::vector<float> trace;
+    for (int f = 0; f < 600; ++f) {
+        switch (f) {
+        case 100:
+            agents[3]->isStopped = true;
+            break;
+        case 150:
+            agents[4]->ResetPath();
+            break;
+        case 200:
+            agents[3]->isStopped = false;
+            break;
+        case 250:
+            passengers->transform().setPosition({0.5f, 0, 0});
+            break;
+        case 300:
+            agents[4]->SetDestination({-5, 0, 5});
+            break;
+        case 350:
+            agents[0]->gameObject()->transform().setPosition({4, 0, 4});
+            break;
+        case 400:
+            agents[1]->SetDestination({6, 0, -6});
+            break;
+        case 420: {
+            rl::GameObject* step = world.createObject("Step");
+            step->transform().setPosition({0, -0.1f, 20});
+            step->AddComponent<rl::NavMeshSource>()->size = {10, 0.2f, 10};
+            break;
+        }
+        case 450:
+            agents[2]->baseOffset = 0.25f;
+            break;
+        default:
+            break;
+        }
+        world.frame();
+        for (const rl::NavMeshAgent* agent : agents) {
+            const rl::Transform& t = agent->gameObject()->transform();
+            const rl::Vec3 p = t.position();
+            const rl::Quat q = t.rotation();
+            const rl::Vec3 v = agent->velocity();
+            trace.insert(trace.end(),
+                         {p.x, p.y, p.z, q.x, q.y, q.z, q.w, v.x, v.y, v.z, agent->remainingDistance()});
+        }
+    }
+    return trace;
+}
+
+TEST(Determinism, SkippingWorkWhoseOutcomeIsKnownChangesNoPositionByABit) {
+    const std::vector<float> reused = busyStop(true);
+    const std::vector<float> workedOut = busyStop(false);
+    ASSERT_EQ(reused.size(), workedOut.size());
+    for (std::size_t i = 0; i < reused.size(); ++i) {
+        // Bit for bit: an infinite distance left compares equal to itself, and -0 is told from 0.
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(reused[i]), std::bit_cast<std::uint32_t>(workedOut[i]))
+            << "frame " << i / (7 * 11) << ", agent " << i / 11 % 7 << ", value " << i % 11;
+    }
+}

@@ -75,6 +75,72 @@ TEST_F(LShape, AnAgentWalksTheSameCorner) {
     EXPECT_LT(distance(where(agent), {9, 0, 9}), 0.1f);
 }
 
+// A path asked again is the last one found only while the question is the same bit for bit and the
+// surface unchanged: one end moved by a millimetre, within the same polygon, is searched again.
+// Each answer, against a twin surface that searches every time.
+TEST_F(LShape, APathAskedAgainIsSearchedAgainOnceAnEndMovesOrTheSurfaceChanges) {
+    rl::World twinWorld;
+    backends::NavigationSettings searchEveryTime;
+    searchEveryTime.reuseKnownResults = false;
+    backends::RecastNavigation twin(twinWorld, searchEveryTime);
+    const auto twinPavement = [&](const std::string& name, float x, float z, float width, float depth) {
+        rl::GameObject* o = twinWorld.createObject(name);
+        o->transform().setPosition({x, -0.1f, z});
+        o->AddComponent<rl::NavMeshSource>()->size = {width, 0.2f, depth};
+        return o;
+    };
+    twinPavement("Foot", 5, 1, 10, 2);
+    twinPavement("Upright", 9, 5, 2, 10);
+
+    struct Ask {
+        const char* what;
+        rl::Vec3 from;
+        rl::Vec3 to;
+        bool found;
+    };
+    const Ask asks[] = {
+        {"first", {1, 0, 1}, {9, 0, 9}, true},
+        {"the same again", {1, 0, 1}, {9, 0, 9}, true},
+        {"start a millimetre on", {1.001f, 0, 1}, {9, 0, 9}, true},
+        {"end a millimetre on", {1.001f, 0, 1}, {9, 0, 9.001f}, true},
+        {"end in sight", {1.001f, 0, 1}, {9, 0, 1}, true},
+        {"end off the surface", {1.001f, 0, 1}, {50, 0, 50}, false},
+        {"the same again", {1.001f, 0, 1}, {50, 0, 50}, false},
+        {"back on", {1.001f, 0, 1}, {9, 0, 9.001f}, true},
+    };
+    rl::NavPath path;
+    rl::NavPath expected;
+    for (const Ask& ask : asks) {
+        SCOPED_TRACE(ask.what);
+        EXPECT_EQ(navigation->calculatePath(ask.from, ask.to, path), ask.found);
+        EXPECT_EQ(twin.calculatePath(ask.from, ask.to, expected), ask.found);
+        EXPECT_EQ(path.status, expected.status);
+        EXPECT_EQ(path.corners, expected.corners);
+        if (ask.found) {
+            ASSERT_GE(path.corners.size(), 2u);
+            EXPECT_EQ(path.corners.front().x, ask.from.x);
+            EXPECT_EQ(path.corners.back().z, ask.to.z);
+        }
+    }
+
+    // A crate in a yard beside the L: the same question again goes round it on the rebuilt surface.
+    pavement("Yard", 5, 20, 10, 6);
+    twinPavement("Yard", 5, 20, 10, 6);
+    ASSERT_TRUE(navigation->calculatePath({1, 0, 20}, {9, 0, 20}, path));
+    EXPECT_EQ(path.corners.size(), 2u);
+    const auto crate = [](rl::World& w) {
+        rl::GameObject* o = w.createObject("Crate");
+        o->transform().setPosition({5, 0.5f, 20});
+        o->AddComponent<rl::NavMeshObstacle>()->size = {1, 1, 1};
+    };
+    crate(world);
+    crate(twinWorld);
+    ASSERT_TRUE(navigation->calculatePath({1, 0, 20}, {9, 0, 20}, path));
+    ASSERT_TRUE(twin.calculatePath({1, 0, 20}, {9, 0, 20}, expected));
+    EXPECT_GT(path.corners.size(), 2u);
+    EXPECT_EQ(path.corners, expected.corners);
+}
+
 struct NoPathCase {
     const char* name;
     rl::Vec3 from;

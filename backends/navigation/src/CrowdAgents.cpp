@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -202,8 +202,9 @@ AgentParams RecastNavigation::Impl::paramsOf(AgentRecord& record) {
         // what it gets without planning too. The crowd keeps all three as they are until the agent
         // is sent somewhere, which changes them before the next crowd update.
         const dtCrowdAgent* ag = crowd->getAgent(record.slot);
-        p.idle = ag && ag->active && ag->targetState == DT_CROWDAGENT_TARGET_NONE && ag->desiredSpeed == 0.0f &&
-                 std::bit_cast<std::uint32_t>(ag->dvel[0]) == 0 && std::bit_cast<std::uint32_t>(ag->dvel[1]) == 0 &&
+        p.idle = ag && ag->active && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
+                 ag->desiredSpeed == 0.0f && std::bit_cast<std::uint32_t>(ag->dvel[0]) == 0 &&
+                 std::bit_cast<std::uint32_t>(ag->dvel[1]) == 0 &&
                  std::bit_cast<std::uint32_t>(ag->dvel[2]) == 0;
     }
     if (!bad.empty() && !record.warned) {

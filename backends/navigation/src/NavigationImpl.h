@@ -4,6 +4,7 @@
 #include "SurfaceBuilder.h"
 #include "SurfaceHeights.h"
 #include "backends/navigation/RecastNavigation.h"
+#include "rl/nav/Navigation.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,8 +12,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "rl/nav/Navigation.h"
 
 namespace rl {
 class NavMeshAgent;

@@ -122,11 +122,11 @@ float RecastNavigation::Impl::remainingOf(AgentRecord& record, const dtCrowdAgen
     // The length depends on nothing but the corridor's start, end and polygons (and the surface).
     const dtPathCorridor& corridor = agent.corridor;
     const auto count = static_cast<std::size_t>(std::max(corridor.getPathCount(), 0));
-    const bool same = record.hasRemaining && sameBits(record.remainingFrom, corridor.getPos(), 3) &&
-                      sameBits(record.remainingTo, corridor.getTarget(), 3) &&
-                      record.remainingPath.size() == count &&
-                      (count == 0 ||
-                       std::memcmp(record.remainingPath.data(), corridor.getPath(), count * sizeof(dtPolyRef)) == 0);
+    const bool same =
+        record.hasRemaining && sameBits(record.remainingFrom, corridor.getPos(), 3) &&
+        sameBits(record.remainingTo, corridor.getTarget(), 3) && record.remainingPath.size() == count &&
+        (count == 0 ||
+         std::memcmp(record.remainingPath.data(), corridor.getPath(), count * sizeof(dtPolyRef)) == 0);
     if (!same) {
         std::memcpy(record.remainingFrom, corridor.getPos(), sizeof(record.remainingFrom));
         std::memcpy(record.remainingTo, corridor.getTarget(), sizeof(record.remainingTo));

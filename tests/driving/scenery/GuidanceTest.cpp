@@ -7,6 +7,7 @@
 #include "rl/render/Material.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace scenerytest;
 
@@ -111,6 +112,37 @@ TEST_F(RouteLine, StopClearsTheLineUntilTheNextDraw) {
     draw->Draw();
     EXPECT_FALSE(draw->isStopped());
     EXPECT_GE(line->positionCount(), 2);
+}
+
+// While the bus stands, each redraw asks the same question; the moment either end moves, even by a
+// centimetre, the line follows it, and a bus that leaves the walkable surface has no line.
+TEST_F(RouteLine, AStandingBusKeepsItsLineAndAMovedEndOrBusIsFollowedAtOnce) {
+    makeLine();
+    seconds(0.5);
+    const int before = draw->draws();
+    const std::vector<rl::Vec3> standing = draw->currentPath().corners;
+    seconds(0.5);
+    EXPECT_GT(draw->draws(), before);
+    EXPECT_EQ(draw->currentPath().corners, standing);
+
+    goal->transform().setPosition({5.01f, 3, 150});
+    seconds(0.15);
+    ASSERT_GE(line->positionCount(), 2);
+    EXPECT_FLOAT_EQ(line->GetPosition(line->positionCount() - 1).x, 5.01f);
+
+    bus->transform().setPosition({0.01f, 1, 5});
+    seconds(0.15);
+    ASSERT_GE(line->positionCount(), 2);
+    EXPECT_FLOAT_EQ(line->GetPosition(0).x, 0.01f);
+
+    bus->transform().setPosition({500, 1, 5}); // off the road: nothing walkable below
+    seconds(0.15);
+    EXPECT_EQ(line->positionCount(), 0);
+    bus->transform().setPosition({0.01f, 1, 5});
+    seconds(0.15);
+    ASSERT_GE(line->positionCount(), 2);
+    EXPECT_EQ(draw->currentPath().corners.front(), line->GetPosition(0));
+    EXPECT_FLOAT_EQ(line->GetPosition(0).x, 0.01f);
 }
 
 TEST_F(RouteLine, TheLineTakesThePathMaterialUnlessItHasOne) {
