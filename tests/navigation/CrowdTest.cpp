@@ -229,12 +229,11 @@ TEST(Determinism, TwoRunsOfTheSameCrowdGiveTheSamePositions) {
     }
 }
 
-} // namespace
-
 // Passengers under one parent: some never sent anywhere standing in the walkers' way, walkers that
-// stop, drop their paths and walk on, the parent moved, a bystander moved by the game and then sent
-// off, a source added (the surface rebuilt) and a height offset changed. Every frame's position,
-// rotation, velocity and distance left of every agent.
+// stop, drop their paths and walk on, the parent moved (far enough for them to go along, and later,
+// when all stand, by a hair), a bystander moved by the game and then sent off, a source added (the
+// surface rebuilt) and a height offset changed. Every frame's position, rotation, velocity and
+// distance left of every agent.
 std::vector<float> busyStop(bool reuseKnownResults) {
     rl::World world;
     backends::NavigationSettings settings;
@@ -263,7 +262,7 @@ std::vector<float> busyStop(bool reuseKnownResults) {
             ->SetDestination({1.0f - 0.5f * static_cast<float>(i), 0, 7});
     }
     std::vector<float> trace;
-    for (int f = 0; f < 600; ++f) {
+    for (int f = 0; f < 700; ++f) {
         switch (f) {
         case 100:
             agents[3]->isStopped = true;
@@ -295,6 +294,9 @@ std::vector<float> busyStop(bool reuseKnownResults) {
         case 450:
             agents[2]->baseOffset = 0.25f;
             break;
+        case 650: // too little for them to go along: each is put back where it stands
+            passengers->transform().setPosition({0.5005f, 0, 0});
+            break;
         default:
             break;
         }
@@ -321,3 +323,5 @@ TEST(Determinism, SkippingWorkWhoseOutcomeIsKnownChangesNoPositionByABit) {
             << "frame " << i / (7 * 11) << ", agent " << i / 11 % 7 << ", value " << i % 11;
     }
 }
+
+} // namespace

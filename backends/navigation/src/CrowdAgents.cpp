@@ -48,39 +48,36 @@ bool sameBits(const rl::Vec3& a, const rl::Vec3& b) {
     return bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) && bitsOf(a.z) == bitsOf(b.z);
 }
 
-// The local places of the object's ancestors, parent first, ten numbers each: what its world
-// position is worked out from, besides its own local position.
-void takeAncestry(const rl::GameObject& object, std::vector<std::uint32_t>& out) {
+// The world place of the object's parent as its bits (none without a parent): with its own local
+// position, what its world position is worked out from.
+void takeParentPlace(const rl::GameObject& object, std::vector<std::uint32_t>& out) {
     out.clear();
-    for (const rl::GameObject* o = object.parent(); o; o = o->parent()) {
-        const rl::Transform& t = o->transform();
-        const rl::Vec3& p = t.localPosition();
-        const rl::Quat& q = t.localRotation();
-        const rl::Vec3& s = t.localScale();
-        out.insert(out.end(), {bitsOf(p.x), bitsOf(p.y), bitsOf(p.z), bitsOf(q.x), bitsOf(q.y), bitsOf(q.z),
-                               bitsOf(q.w), bitsOf(s.x), bitsOf(s.y), bitsOf(s.z)});
+    if (const rl::GameObject* parent = object.parent()) {
+        const rl::Transform& t = parent->transform();
+        const rl::Vec3 p = t.position();
+        const rl::Quat q = t.rotation();
+        const rl::Vec3 s = t.lossyScale();
+        out = {bitsOf(p.x), bitsOf(p.y), bitsOf(p.z), bitsOf(q.x), bitsOf(q.y),
+               bitsOf(q.z), bitsOf(q.w), bitsOf(s.x), bitsOf(s.y), bitsOf(s.z)};
     }
 }
 
-bool sameAncestry(const rl::GameObject& object, const std::vector<std::uint32_t>& values) {
-    std::size_t i = 0;
-    for (const rl::GameObject* o = object.parent(); o; o = o->parent()) {
-        if (i + 10 > values.size()) {
-            return false;
-        }
-        const rl::Transform& t = o->transform();
-        const rl::Vec3& p = t.localPosition();
-        const rl::Quat& q = t.localRotation();
-        const rl::Vec3& s = t.localScale();
-        const std::uint32_t* v = &values[i];
-        if (v[0] != bitsOf(p.x) || v[1] != bitsOf(p.y) || v[2] != bitsOf(p.z) || v[3] != bitsOf(q.x) ||
-            v[4] != bitsOf(q.y) || v[5] != bitsOf(q.z) || v[6] != bitsOf(q.w) || v[7] != bitsOf(s.x) ||
-            v[8] != bitsOf(s.y) || v[9] != bitsOf(s.z)) {
-            return false;
-        }
-        i += 10;
+bool sameParentPlace(const rl::GameObject& object, const std::vector<std::uint32_t>& values) {
+    const rl::GameObject* parent = object.parent();
+    if (!parent) {
+        return values.empty();
     }
-    return i == values.size();
+    if (values.size() != 10) {
+        return false;
+    }
+    const rl::Transform& t = parent->transform();
+    const rl::Vec3 p = t.position();
+    const rl::Quat q = t.rotation();
+    const rl::Vec3 s = t.lossyScale();
+    const std::uint32_t* v = values.data();
+    return v[0] == bitsOf(p.x) && v[1] == bitsOf(p.y) && v[2] == bitsOf(p.z) && v[3] == bitsOf(q.x) &&
+           v[4] == bitsOf(q.y) && v[5] == bitsOf(q.z) && v[6] == bitsOf(q.w) && v[7] == bitsOf(s.x) &&
+           v[8] == bitsOf(s.y) && v[9] == bitsOf(s.z);
 }
 
 void clearPath(rl::NavAgentState& state) {
@@ -326,11 +323,7 @@ void RecastNavigation::Impl::sync(AgentRecord& record) {
         }
         return;
     }
-    // Unless what its world position is worked out from changed, it stands where it was put.
-    const bool untouched = settings.reuseKnownResults && record.hasWritten &&
-                           sameBits(a.transform().localPosition(), record.putLocal) &&
-                           sameAncestry(*a.gameObject(), record.putAncestry);
-    if (a.updatePosition && record.hasWritten && !untouched &&
+    if (a.updatePosition && record.hasWritten &&
         (a.transform().position() - record.written).sqrLength() > kMovedByOthers * kMovedByOthers) {
         // The object was moved by someone else: the agent goes along and walks on from there.
         leaveCrowd(record);
@@ -350,9 +343,9 @@ void RecastNavigation::Impl::writePosition(AgentRecord& record, const rl::Vec3& 
     rl::Transform& t = a.transform();
     const rl::Vec3 at = feet + rl::Vec3::up() * finiteOr(a.baseOffset, 0.0f);
     if (settings.reuseKnownResults && record.hasWritten && !t.watched() && sameBits(at, record.putAt) &&
-        sameBits(t.localPosition(), record.putLocal) && sameAncestry(*a.gameObject(), record.putAncestry)) {
-        // The same position given from the same parents gives the same local position again: the
-        // object stands at `written` already.
+        sameBits(t.localPosition(), record.putLocal) && sameParentPlace(*a.gameObject(), record.putParent)) {
+        // The same position given under the same parent's place gives the same local position
+        // again: the object stands at `written` already.
         return;
     }
     t.setPosition(at);
@@ -360,7 +353,7 @@ void RecastNavigation::Impl::writePosition(AgentRecord& record, const rl::Vec3& 
     record.hasWritten = true;
     record.putAt = at;
     record.putLocal = t.localPosition();
-    takeAncestry(*a.gameObject(), record.putAncestry);
+    takeParentPlace(*a.gameObject(), record.putParent);
 }
 
 void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {

@@ -46,11 +46,11 @@ struct AgentRecord {
     rl::Vec3 written;    // where it last put its object
     bool hasWritten = false;
     // What that world position was worked out from: the position it was given, the local position
-    // that gave, and the local places of the object's ancestors (parent first). While all of them
-    // stay the same bit for bit, so does the world position, and giving it again changes nothing.
+    // that gave, and its parent's world place (as bits). While all of them stay the same bit for bit,
+    // so does the world position, and giving it again changes nothing.
     rl::Vec3 putAt;
     rl::Vec3 putLocal;
-    std::vector<std::uint32_t> putAncestry;
+    std::vector<std::uint32_t> putParent;
     rl::Vec3 triedAt; // where it last failed to find a surface
     bool tried = false;
     bool arrived = false;  // standing within its stopping distance of the destination
