@@ -140,6 +140,14 @@ std::vector<std::string> checkLevels(const std::filesystem::path& contentDir) {
     if (!level) {
         return {"scenes/GameScene.json: the driving scene has no level controller"};
     }
+    // Every level is looked at, so every level is read now, though none of them is played.
+    for (const auto* roots : {&level->levels, &level->levels2}) {
+        for (const auto& root : *roots) {
+            if (rl::GameObject* o = root.get()) {
+                o->makeContents();
+            }
+        }
+    }
     // Every road of the scene, on or off.
     std::vector<std::pair<rl::GameObject*, rl::BoxCollider*>> roads;
     for (rl::GameObject* top : world.allRoots()) {

@@ -344,7 +344,9 @@ std::vector<std::string> checkDrivingScene(const std::filesystem::path& contentD
     rl::Resources& resources = world.facilities().resources;
     makeGameAssets(resources);
     errors = rl::loadMaterialLibrary(resources, contentDir / "materials.json");
-    const rl::SceneData data = rl::SceneLoader(contentDir, &resources).readScene(file);
+    // Every level made with the scene: each is looked at on its own below.
+    const rl::SceneData data =
+        rl::SceneLoader(contentDir, &resources, rl::SceneLoader::LaterIncludes::Now).readScene(file);
     if (!data.ok()) {
         // The data check tells these too; they are given here as well, so that nothing is passed
         // unchecked.

@@ -115,6 +115,13 @@ bool Component::IsInvoking() const {
     return world_ && world_->isInvoking(*this, std::nullopt);
 }
 
+Object* detail::settlePending(const std::weak_ptr<const Object>& cell) {
+    const std::shared_ptr<const Object> held = cell.lock();
+    const auto* pending = dynamic_cast<const PendingTarget*>(held.get());
+    // The cell is the reference's own: reading through a const reference may still make what it names.
+    return pending ? const_cast<PendingTarget*>(pending)->target() : nullptr;
+}
+
 [[noreturn]] void throwMissingReference(const char* typeName) {
     throw MissingReference(std::string("the ") + typeName +
                            " referred to has been destroyed or was never set");

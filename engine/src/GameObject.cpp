@@ -25,9 +25,25 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPlace) {
     world_->setObjectParent(*this, parent, keepWorldPlace);
 }
 
+void GameObject::makeContents() {
+    if (contentsPending() && !destroyed()) {
+        world_->makeDeferredContents(*this);
+    }
+}
+
+void GameObject::setDeferredContents(std::shared_ptr<DeferredContents> contents) {
+    deferred_ = std::move(contents);
+    deferredMade_ = false;
+    deferredIds_ = world_->reserveDeferredIds();
+}
+
 GameObject* GameObject::find(std::string_view path) const {
     const GameObject* at = this;
     while (!path.empty() && at) {
+        if (at->contentsPending()) {
+            // A path into a level not read yet: read it, as finding it in the scene data would have.
+            const_cast<GameObject*>(at)->makeContents();
+        }
         const auto slash = path.find('/');
         const std::string_view part = path.substr(0, slash);
         const GameObject* next = nullptr;

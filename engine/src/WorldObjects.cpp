@@ -11,10 +11,61 @@ namespace rl {
 // ---------------------------------------------------------------------------------------------------
 // Objects
 
+InstanceId World::takeId() {
+    if (nextId_ >= idLimit_) {
+        nextId_ = resumeId_;
+        idLimit_ = kNoIdLimit;
+    }
+    return nextId_++;
+}
+
+InstanceId World::reserveDeferredIds() {
+    const InstanceId first = takeId();
+    if (idLimit_ != kNoIdLimit) {
+        // Contents made inside other contents: kept from the world's own count.
+        const InstanceId reserved = resumeId_;
+        resumeId_ += kDeferredIdBlock;
+        return reserved;
+    }
+    nextId_ += kDeferredIdBlock - 1;
+    return first;
+}
+
+void World::makeDeferredContents(GameObject& holder) {
+    if (!holder.contentsPending()) {
+        return;
+    }
+    holder.deferredMade_ = true;
+    const std::shared_ptr<DeferredContents> contents = holder.deferred_;
+    const InstanceId savedNext = nextId_;
+    const InstanceId savedLimit = idLimit_;
+    const InstanceId savedResume = resumeId_;
+    const bool outer = idLimit_ == kNoIdLimit;
+    nextId_ = holder.deferredIds_;
+    idLimit_ = holder.deferredIds_ + kDeferredIdBlock;
+    resumeId_ = outer ? savedNext : savedResume;
+    try {
+        contents->make(holder);
+    } catch (...) {
+        logError("the contents of '" + holder.path() + "' couldn't be made: " +
+                 describeException(std::current_exception()));
+    }
+    // Where the world's own count went on while they were made (a block that ran out takes from it).
+    const InstanceId own = idLimit_ == kNoIdLimit ? nextId_ : resumeId_;
+    if (outer) {
+        nextId_ = own;
+        idLimit_ = kNoIdLimit;
+    } else {
+        nextId_ = savedNext;
+        idLimit_ = savedLimit;
+        resumeId_ = own;
+    }
+}
+
 GameObject* World::createObject(std::string name, GameObject* parent) {
     auto object = std::make_shared<GameObject>(*this, std::move(name));
     GameObject* raw = object.get();
-    raw->id_ = nextId_++;
+    raw->id_ = takeId();
     objects_.push_back(std::move(object));
     if (parent && !parent->destroyed()) {
         raw->parent_ = parent;
@@ -38,7 +89,7 @@ Component* World::attachComponent(GameObject& object, std::shared_ptr<Component>
         return nullptr;
     }
     Component* c = component.get();
-    c->id_ = nextId_++;
+    c->id_ = takeId();
     c->gameObject_ = &object;
     c->world_ = this;
     c->callbacks_ = callbacks;
@@ -145,6 +196,13 @@ void World::setObjectActive(GameObject& object, bool active) {
     if (isBeingChanged(object)) {
         logError("GameObject '" + object.path() + "' is already being activated or deactivated");
         return;
+    }
+    if (active && object.contentsPending()) {
+        // A level read when it first comes on: made now, still off, then switched on as a whole.
+        makeDeferredContents(object);
+        if (object.destroyed_ || object.activeSelf_) {
+            return;
+        }
     }
     object.activeSelf_ = active;
     std::vector<GameObject*> on;
@@ -272,9 +330,13 @@ void World::awakenTree(GameObject& root) {
 
 GameObject* World::cloneTree(const GameObject& original, GameObject* parent,
                              std::unordered_map<const Object*, Object*>& map) {
+    if (original.contentsPending()) {
+        // A copy copies what the original holds, so a level not read yet is read first.
+        const_cast<GameObject&>(original).makeContents();
+    }
     auto object = std::make_shared<GameObject>(*this, original.name_);
     GameObject* raw = object.get();
-    raw->id_ = nextId_++;
+    raw->id_ = takeId();
     objects_.push_back(std::move(object));
     raw->tag_ = original.tag_;
     raw->layer_ = original.layer_;
@@ -303,7 +365,7 @@ GameObject* World::cloneTree(const GameObject& original, GameObject* parent,
         copy->info_ = info;
         Component* cr = copy.get();
         map[c.get()] = cr;
-        copy->id_ = nextId_++;
+        copy->id_ = takeId();
         copy->gameObject_ = raw;
         copy->world_ = this;
         copy->callbacks_ = c->callbacks_;

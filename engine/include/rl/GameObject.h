@@ -14,6 +14,17 @@ namespace rl {
 
 class World;
 class Scene;
+class GameObject;
+
+// What an object holds before it is made: the objects of a level that a scene includes to be read
+// when the level's object first comes on (rl/scenedata/SceneLoader.h makes these).
+class DeferredContents {
+public:
+    virtual ~DeferredContents() = default;
+    // Makes the contents under `holder`, which is off while they are made: nothing of them wakes here.
+    // Called at most once.
+    virtual void make(GameObject& holder) = 0;
+};
 
 // A thing in a scene: a name, a tag, a layer, an active flag, a place, children and components.
 // Objects are made and owned by their world; game code holds them through raw pointers within a frame
@@ -55,6 +66,17 @@ public:
     // "Root/Child/Grandchild".
     std::string path() const;
 
+    // Contents made only when first wanted (a level read when its object first comes on): until then
+    // the object is there, off, with nothing under it. They are made the first time the object is set
+    // active, when find() or a reference from the scene data reaches into them, or by makeContents().
+    bool contentsPending() const { return deferred_ && !deferredMade_; }
+    // Makes pending contents now (off, as the object is); nothing when there are none or they are made.
+    // For tools that look at every level without playing one.
+    void makeContents();
+    // Gives the object contents to make later. Called by the scene loader on an object it has just
+    // made, before anything else is made: the contents take the object's place in the world's order.
+    void setDeferredContents(std::shared_ptr<DeferredContents> contents);
+
     template <class T, class... Args> T* AddComponent(Args&&... args);
     template <class T> T* GetComponent() const;
     template <class T> std::vector<T*> GetComponents() const;
@@ -83,6 +105,9 @@ private:
     bool awakened_ = false;          // the world has run the life of this object's components
     bool pendingDestroy_ = false;
     bool changeNoted_ = false; // on the world's list of changed objects
+    bool deferredMade_ = false;
+    InstanceId deferredIds_ = 0; // the first of the identities kept for the contents
+    std::shared_ptr<DeferredContents> deferred_;
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

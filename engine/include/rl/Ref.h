@@ -10,6 +10,18 @@ namespace rl {
 
 [[noreturn]] void throwMissingReference(const char* typeName);
 
+// What a reference holds while its target is not made yet: the scene data named an object inside a
+// level that is read only when it first comes on. Asked for its target, it has the level made (once)
+// and answers with what the path names there, or null when it names nothing.
+class PendingTarget : public Object {
+public:
+    virtual Object* target() = 0;
+};
+
+namespace detail {
+Object* settlePending(const std::weak_ptr<const Object>& cell);
+}
+
 // A reference to a game object or component that never dangles: once the target is destroyed it reads
 // as empty, whether or not its memory is still around. Fields that point at other objects hold these.
 template <class T> class Ref {
@@ -28,9 +40,19 @@ public:
         }
     }
 
+    // A reference to what a PendingTarget will name: the first read makes it and takes it.
+    void setPending(std::weak_ptr<const Object> cell) {
+        ptr_ = nullptr;
+        weak_ = std::move(cell);
+    }
+
     // The live target, or null.
     T* get() const {
-        if (!ptr_ || weak_.expired() || static_cast<const Object*>(ptr_)->destroyed()) {
+        if (!ptr_) {
+            // Empty, or a target not made yet (only then does an empty reference hold a cell).
+            return weak_.expired() ? nullptr : settle();
+        }
+        if (weak_.expired() || static_cast<const Object*>(ptr_)->destroyed()) {
             return nullptr;
         }
         return ptr_;
@@ -52,8 +74,18 @@ public:
 
 private:
     template <class U> friend class Ref;
-    std::weak_ptr<const Object> weak_;
-    T* ptr_ = nullptr;
+    T* settle() const {
+        T* target = dynamic_cast<T*>(detail::settlePending(weak_));
+        ptr_ = target;
+        weak_.reset();
+        if (target) {
+            weak_ = static_cast<const Object*>(target)->weak_from_this();
+        }
+        return target;
+    }
+    // Mutable so that a pending reference can take its target the first time it is read.
+    mutable std::weak_ptr<const Object> weak_;
+    mutable T* ptr_ = nullptr;
 };
 
 // The static "live instance" reference of a component class. It keeps its target's memory, so the last

@@ -79,6 +79,8 @@ struct FieldInfo {
     std::function<bool(const Component*)> accepts;             // Component kinds: is this the right class?
     std::function<void(void* field, Component*)> setComponent; // Component: store; ComponentList: append
     std::function<void(void* field)> clearList;                // ComponentList
+    // Component: store, ComponentList: append, a reference to what is not made yet (Ref::setPending).
+    std::function<void(void* field, const std::weak_ptr<const Object>& cell)> setPending;
     std::function<Component*(const void* field, std::size_t i)> componentAt; // Component(List): read back
     std::function<std::size_t(const void* field)> componentCount;
     std::string componentClass; // the class a Component field refers to
@@ -220,6 +222,9 @@ public:
             f.setComponent = [](void* p, Component* c) {
                 static_cast<F*>(p)->reset(dynamic_cast<Target*>(c));
             };
+            f.setPending = [](void* p, const std::weak_ptr<const Object>& cell) {
+                static_cast<F*>(p)->setPending(cell);
+            };
             f.componentAt = [](const void* p, std::size_t) -> Component* {
                 return static_cast<const F*>(p)->get();
             };
@@ -231,6 +236,9 @@ public:
             f.accepts = [](const Component* c) { return dynamic_cast<const Target*>(c) != nullptr; };
             f.setComponent = [](void* p, Component* c) {
                 static_cast<F*>(p)->emplace_back(dynamic_cast<Target*>(c));
+            };
+            f.setPending = [](void* p, const std::weak_ptr<const Object>& cell) {
+                static_cast<F*>(p)->emplace_back().setPending(cell);
             };
             f.clearList = [](void* p) { static_cast<F*>(p)->clear(); };
             f.componentAt = [](const void* p, std::size_t i) -> Component* {

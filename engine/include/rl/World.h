@@ -193,6 +193,13 @@ public:
     // Components that are live, awoken and on an active object.
     std::size_t liveComponentCount() const;
 
+    // Contents made later (GameObject::setDeferredContents): identities are kept for them where the
+    // holder stands, so that what is made later sorts among the scene's objects as if it had been
+    // made with them (contacts are told in the order of their colliders' identities).
+    static constexpr InstanceId kDeferredIdBlock = InstanceId{1} << 20;
+    InstanceId reserveDeferredIds();
+    void makeDeferredContents(GameObject& holder);
+
 private:
     struct InvokeRecord;
     // A running routine in the world's list, in the order routines started: what the per-frame walk
@@ -275,6 +282,13 @@ private:
     MainThreadQueue mainThread_;
     WorldOptions options_;
     InstanceId nextId_ = 1;
+    // While deferred contents are made, their identities come from their holder's block up to this
+    // limit; a block that runs out goes on from the world's own count (resumeId_), never into the
+    // identities of objects made after the holder.
+    static constexpr InstanceId kNoIdLimit = INT64_MAX;
+    InstanceId idLimit_ = kNoIdLimit;
+    InstanceId resumeId_ = 0;
+    InstanceId takeId();
 
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<GameObject*> changed_; // watched objects changed since the last takeChangedObjects

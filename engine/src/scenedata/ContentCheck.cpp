@@ -58,7 +58,8 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentDir, c
     readSceneIndex(contentDir, indexErrors);
     keep(indexErrors);
 
-    const SceneLoader loader(contentDir, resources);
+    // Levels a scene reads when they first come on are read here with it: every file gets its check.
+    const SceneLoader loader(contentDir, resources, SceneLoader::LaterIncludes::Now);
     std::set<std::string> reached;
     for (const std::string& file : jsonFiles(contentDir, "scenes", false)) {
         if (file == kSceneIndexFile) {

@@ -69,8 +69,17 @@ bool isA(const ClassInfo* info, std::string_view className) {
     return false;
 }
 
+const Node* LinkResolver::stand(const Node* n) const {
+    if (n && readRoots_ && !n->laterFile.empty()) {
+        if (const auto it = readRoots_->find(n); it != readRoots_->end()) {
+            return it->second;
+        }
+    }
+    return n;
+}
+
 const Node* LinkResolver::find(const std::string& path, const Node* from, const Scope* scope,
-                               const std::string& prefix) {
+                               const std::string& prefix, std::string* rest) {
     const bool prefab = scope->kind == Scope::Kind::Prefab;
     const Node* at = nullptr; // null: among the scope's top objects
     std::size_t start = 0;
@@ -95,6 +104,19 @@ const Node* LinkResolver::find(const std::string& path, const Node* from, const 
                 at = at->parent;
             }
         } else if (part != ".") {
+            if (at && !at->laterFile.empty()) {
+                if (const Node* root = stand(at); root != at) {
+                    at = root;
+                } else if (rest) {
+                    *rest = path.substr(start);
+                    return at;
+                } else {
+                    errors_.add(prefix + "'" + path + "' reaches into '" + at->laterFile +
+                                "', which is read only when '" + at->path +
+                                "' first comes on; only a field's reference can name an object in it");
+                    return nullptr;
+                }
+            }
             const std::vector<Node*>& among = at ? at->children : scope->tops;
             const Node* found = nullptr;
             int count = 0;
@@ -186,10 +208,19 @@ void LinkResolver::resolveAssets(FieldValue& value, const FieldInfo& field, cons
 bool LinkResolver::resolveComponent(Link& link, const FieldInfo& field, const FieldValue& value,
                                     const std::string& at) {
     const std::string prefix = value.where + at + ": ";
-    const Node* node = find(link.path, value.from, value.scope, prefix);
+    std::string rest;
+    const Node* node = find(link.path, value.from, value.scope, prefix, &rest);
     if (!node) {
         return false;
     }
+    if (!node->laterFile.empty() && stand(node) == node) {
+        // On or under a level not read yet: told when it is read.
+        link.node = node;
+        link.pending = true;
+        link.rest = rest;
+        return true;
+    }
+    node = stand(node);
     for (std::size_t i = 0; i < node->components.size(); ++i) {
         const ComponentSpec& c = node->components[i];
         if (link.className.empty() ? fits(field, c.info) : isA(c.info, link.className)) {
@@ -308,6 +339,34 @@ void LinkResolver::resolveCall(Call& call, const FieldValue& value, const std::s
     }
 }
 
+void LinkResolver::resolveObject(Link& link, const FieldValue& value, const std::string& at) {
+    std::string rest;
+    link.node = find(link.path, value.from, value.scope, value.where + at + ": ", &rest);
+    link.pending = !rest.empty();
+    link.rest = rest;
+}
+
+void LinkResolver::resolvePending(Link& link, const FieldInfo& field, const FieldValue& value,
+                                  const std::string& at) {
+    link.node = nullptr;
+    link.component = 0;
+    link.pending = false;
+    link.rest.clear();
+    if (value.kind == FieldKind::Object || value.kind == FieldKind::ObjectList) {
+        resolveObject(link, value, at);
+    } else {
+        resolveComponent(link, field, value, at);
+    }
+    if (link.pending) {
+        // Through this level into another not read yet: not followed.
+        errors_.add(value.where + at + ": '" + link.path + "' reaches into '" + link.node->laterFile +
+                    "', which is not read yet; a reference from a level can't name an object in another");
+        link.node = nullptr;
+        link.pending = false;
+    }
+    samples_.clear();
+}
+
 void LinkResolver::resolve(Tree& tree) {
     for (const auto& node : tree.nodes) {
         for (ComponentSpec& comp : node->components) {
@@ -325,7 +384,7 @@ void LinkResolver::resolve(Tree& tree) {
                     }
                     const std::string at = many ? item(i) : "";
                     if (value.kind == FieldKind::Object || value.kind == FieldKind::ObjectList) {
-                        link.node = find(link.path, value.from, value.scope, value.where + at + ": ");
+                        resolveObject(link, value, at);
                     } else {
                         resolveComponent(link, *field, value, at);
                     }

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace rl {
 class Resources;
@@ -21,10 +22,22 @@ public:
 
     void resolve(Tree& tree);
 
+    // The levels read later that have been read: the object that stood for each, and its file's top
+    // object, whose children and components are the object's now.
+    using ReadRoots = std::unordered_map<const Node*, const Node*>;
+    void setReadRoots(const ReadRoots* roots) { readRoots_ = roots; }
+    // A reference that reached into a level not read yet, resolved now that it is read (or reported).
+    void resolvePending(Link& link, const FieldInfo& field, const FieldValue& value, const std::string& at);
+
 private:
-    // The node a path names from `from` in `scope`; null, with an error, when it names none.
-    const Node* find(const std::string& path, const Node* from, const Scope* scope,
-                     const std::string& prefix);
+    // The node a path names from `from` in `scope`; null, with an error, when it names none. With
+    // `rest`, a path that reaches into a level not read yet names the object that stands for it, and
+    // `rest` is set to what the path says below it.
+    const Node* find(const std::string& path, const Node* from, const Scope* scope, const std::string& prefix,
+                     std::string* rest = nullptr);
+    // The node whose children and components a node has: the read file's top object for a level read later.
+    const Node* stand(const Node* n) const;
+    void resolveObject(Link& link, const FieldValue& value, const std::string& at);
     bool resolveComponent(Link& link, const FieldInfo& field, const FieldValue& value, const std::string& at);
     void resolveCall(Call& call, const FieldValue& value, const std::string& at);
     // Whether a component of this class may be stored in the field: asked of a sample instance.
@@ -34,6 +47,7 @@ private:
 
     ErrorList& errors_;
     const Resources* resources_;
+    const ReadRoots* readRoots_ = nullptr;
     std::map<const ClassInfo*, std::shared_ptr<Component>> samples_;
 };
 

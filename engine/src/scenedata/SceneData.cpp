@@ -1,5 +1,8 @@
 #include "rl/scenedata/SceneData.h"
 
+#include "ContentFolder.h"
+#include "LinkResolver.h"
+#include "SceneParser.h"
 #include "SceneTree.h"
 #include "rl/Event.h"
 #include "rl/Facilities.h"
@@ -26,15 +29,82 @@ using scenedata::FieldValue;
 using scenedata::Link;
 using scenedata::Node;
 
+struct Key {
+    const Node* node;
+    std::size_t index;
+    bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+        return std::hash<const Node*>()(k.node) ^ (std::hash<std::size_t>()(k.index) << 1);
+    }
+};
+
+// What a build keeps for the levels it leaves to be read when their objects first come on: the scene's
+// tree and what was made of each node, so that a level read later resolves its paths in the scene as
+// it would have at load, and the scene's references into it find what it makes.
+struct LaterState {
+    std::shared_ptr<const scenedata::Tree> tree;
+    std::filesystem::path contentDir;
+    const Resources* resources = nullptr;
+    std::unordered_map<const Node*, Ref<GameObject>> objects;
+    std::unordered_map<Key, Ref<Component>, KeyHash> components;
+    scenedata::LinkResolver::ReadRoots readRoots;
+    std::vector<std::shared_ptr<const scenedata::Tree>> readTrees; // the levels read, which links point into
+};
+
+// A field's reference into a level not read yet: reading it has the level made.
+class PendingCell final : public PendingTarget {
+public:
+    Object* target() override {
+        if (!settled) {
+            if (GameObject* h = holder.get()) {
+                h->makeContents();
+            }
+        }
+        if (Component* c = component.get()) {
+            return c;
+        }
+        return object.get();
+    }
+
+    Ref<GameObject> holder;
+    scenedata::Link link;
+    const FieldValue* value = nullptr;
+    const FieldInfo* field = nullptr;
+    std::string at; // "[i]" in a list, for messages
+    bool settled = false;
+    Ref<GameObject> object;
+    Ref<Component> component;
+};
+
+class LaterContents final : public DeferredContents {
+public:
+    void make(GameObject& holder) override;
+
+    std::shared_ptr<LaterState> state;
+    const Node* holderNode = nullptr;
+    std::vector<std::shared_ptr<PendingCell>> cells;
+};
+
 class Builder {
 public:
-    explicit Builder(World& world) : world_(world) {}
+    // `later`: a level read later is made with the state of its scene's build, where it looks up what
+    // the scene made.
+    explicit Builder(World& world, LaterState* later = nullptr) : world_(world), later_(later) {}
 
     GameObject* make(const Node& node, GameObject* parent, bool top) {
         GameObject* go = world_.createObject(node.name, parent);
         // The top of what is made sleeps until everything under it is whole; below it each object
         // takes its own flag at once.
         go->SetActive(top ? false : node.active);
+        if (!node.laterFile.empty()) {
+            // It stands for its level until it comes on; the level's identities are kept next to it.
+            auto contents = std::make_shared<LaterContents>();
+            contents->holderNode = &node;
+            go->setDeferredContents(contents);
+            holders_[&node] = contents;
+        }
         go->setTag(node.tag);
         go->setLayer(node.layer);
         go->transform().setLocalPosition(node.position);
@@ -53,6 +123,72 @@ public:
             make(*child, go, false);
         }
         return go;
+    }
+
+    // A read level's top object takes the place of the object that stood for it: its components go on
+    // that object, its children under it.
+    void makeInto(const Node& root, GameObject& holder) {
+        objects_[&root] = &holder;
+        for (std::size_t i = 0; i < root.components.size(); ++i) {
+            const ComponentSpec& comp = root.components[i];
+            Component* c = holder.addComponentInstance(comp.info->create(), comp.info->callbacks);
+            if (c && !comp.enabled) {
+                c->setEnabled(false);
+            }
+            components_[{&root, i}] = c;
+        }
+        for (const Node* child : root.children) {
+            make(*child, &holder, false);
+        }
+    }
+
+    bool madeHolders() const { return !holders_.empty(); }
+
+    // What this build made, for the levels read later.
+    void keepIn(LaterState& state) const {
+        state.objects.reserve(state.objects.size() + objects_.size());
+        for (const auto& [node, go] : objects_) {
+            state.objects.emplace(node, Ref<GameObject>(go));
+        }
+        state.components.reserve(state.components.size() + components_.size());
+        for (const auto& [key, c] : components_) {
+            state.components.emplace(key, Ref<Component>(c));
+        }
+    }
+    void handOut(const std::shared_ptr<LaterState>& state) {
+        for (auto& [node, contents] : holders_) {
+            contents->state = state;
+        }
+    }
+
+    GameObject* object(const Link& link) const {
+        if (!link.node) {
+            return nullptr;
+        }
+        if (const auto it = objects_.find(link.node); it != objects_.end()) {
+            return it->second;
+        }
+        if (later_) {
+            if (const auto it = later_->objects.find(link.node); it != later_->objects.end()) {
+                return it->second.get();
+            }
+        }
+        return nullptr;
+    }
+    Component* component(const Link& link) const {
+        if (!link.node) {
+            return nullptr;
+        }
+        if (const auto it = components_.find({link.node, link.component}); it != components_.end()) {
+            return it->second;
+        }
+        if (later_) {
+            if (const auto it = later_->components.find({link.node, link.component});
+                it != later_->components.end()) {
+                return it->second.get();
+            }
+        }
+        return nullptr;
     }
 
     void setFields(const Node& node) {
@@ -74,14 +210,24 @@ public:
     }
 
 private:
-    GameObject* object(const Link& link) const {
-        const auto it = link.node ? objects_.find(link.node) : objects_.end();
-        return it == objects_.end() ? nullptr : it->second;
+    // A cell for a reference into a level not read yet, kept by the object that stands for it.
+    std::weak_ptr<const Object> pending(const Link& link, const FieldValue& value, const FieldInfo& field,
+                                        const std::string& at) const {
+        const auto it = holders_.find(link.node);
+        GameObject* holder = object(link);
+        if (it == holders_.end() || !holder) {
+            return {};
+        }
+        auto cell = std::make_shared<PendingCell>();
+        cell->holder.reset(holder);
+        cell->link = link;
+        cell->value = &value;
+        cell->field = &field;
+        cell->at = at;
+        it->second->cells.push_back(cell);
+        return cell;
     }
-    Component* component(const Link& link) const {
-        const auto it = link.node ? components_.find({link.node, link.component}) : components_.end();
-        return it == components_.end() ? nullptr : it->second;
-    }
+    static std::string item(std::size_t i) { return "[" + std::to_string(i) + "]"; }
 
     std::vector<PersistentCall> calls(const FieldValue& value) const {
         std::vector<PersistentCall> out;
@@ -172,28 +318,45 @@ private:
                 field.setEnumList(addr, *v);
             }
             return;
-        case FieldKind::Object:
-            static_cast<Ref<GameObject>*>(addr)->reset(value.links.empty() ? nullptr
-                                                                           : object(value.links[0]));
+        case FieldKind::Object: {
+            auto& ref = *static_cast<Ref<GameObject>*>(addr);
+            if (!value.links.empty() && value.links[0].pending) {
+                ref.setPending(pending(value.links[0], value, field, ""));
+            } else {
+                ref.reset(value.links.empty() ? nullptr : object(value.links[0]));
+            }
             return;
+        }
         case FieldKind::ObjectList: {
             auto& list = *static_cast<std::vector<Ref<GameObject>>*>(addr);
             list.clear();
-            for (const Link& link : value.links) {
-                list.emplace_back(object(link));
+            for (std::size_t i = 0; i < value.links.size(); ++i) {
+                const Link& link = value.links[i];
+                if (link.pending) {
+                    list.emplace_back().setPending(pending(link, value, field, item(i)));
+                } else {
+                    list.emplace_back(object(link));
+                }
             }
             return;
         }
         case FieldKind::Component:
-            if (field.setComponent) {
+            if (!value.links.empty() && value.links[0].pending && field.setPending) {
+                field.setPending(addr, pending(value.links[0], value, field, ""));
+            } else if (field.setComponent) {
                 field.setComponent(addr, value.links.empty() ? nullptr : component(value.links[0]));
             }
             return;
         case FieldKind::ComponentList:
             if (field.clearList && field.setComponent) {
                 field.clearList(addr);
-                for (const Link& link : value.links) {
-                    field.setComponent(addr, component(link));
+                for (std::size_t i = 0; i < value.links.size(); ++i) {
+                    const Link& link = value.links[i];
+                    if (link.pending && field.setPending) {
+                        field.setPending(addr, pending(link, value, field, item(i)));
+                    } else {
+                        field.setComponent(addr, component(link));
+                    }
                 }
             }
             return;
@@ -211,21 +374,70 @@ private:
         }
     }
 
-    struct Key {
-        const Node* node;
-        std::size_t index;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            return std::hash<const Node*>()(k.node) ^ (std::hash<std::size_t>()(k.index) << 1);
-        }
-    };
-
     World& world_;
+    LaterState* later_;
     std::unordered_map<const Node*, GameObject*> objects_;
     std::unordered_map<Key, Component*, KeyHash> components_;
+    std::unordered_map<const Node*, std::shared_ptr<LaterContents>> holders_;
 };
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) {
+        out += "\n" + l;
+    }
+    return out;
+}
+
+void LaterContents::make(GameObject& holder) {
+    if (!state || !holderNode) {
+        return;
+    }
+    LaterState& st = *state;
+    auto sub = std::make_shared<scenedata::Tree>();
+    scenedata::ErrorList errors;
+    const scenedata::ContentFolder folder(st.contentDir);
+    scenedata::SceneParser parser(folder, *sub, errors);
+    const Node* root = nullptr;
+    try {
+        root = parser.readLaterFile(*holderNode, const_cast<scenedata::Scope*>(holderNode->scope));
+        if (root) {
+            st.readRoots[holderNode] = root;
+        }
+        scenedata::LinkResolver resolver(errors, st.resources);
+        resolver.setReadRoots(&st.readRoots);
+        resolver.resolve(*sub);
+        for (const auto& cell : cells) {
+            resolver.resolvePending(cell->link, *cell->field, *cell->value, cell->at);
+        }
+    } catch (const std::exception& e) {
+        errors.add(holderNode->laterFile + ": can't be read: " + e.what());
+    }
+    if (!root || !errors.empty()) {
+        st.readRoots.erase(holderNode);
+        for (const auto& cell : cells) {
+            cell->settled = true;
+        }
+        logError("'" + holder.path() + "' came on, but its level couldn't be made; it stays empty:" +
+                 joinLines(errors.all()));
+        return;
+    }
+    st.readTrees.push_back(sub);
+    Builder builder(holder.world(), &st);
+    builder.makeInto(*root, holder);
+    builder.setFields(*root);
+    for (const auto& cell : cells) {
+        const bool objectKind =
+            cell->value->kind == FieldKind::Object || cell->value->kind == FieldKind::ObjectList;
+        if (objectKind) {
+            cell->object.reset(builder.object(cell->link));
+        } else {
+            cell->component.reset(builder.component(cell->link));
+        }
+        cell->settled = true;
+    }
+    builder.keepIn(st);
+}
 
 } // namespace
 
@@ -240,6 +452,14 @@ std::vector<GameObject*> SceneData::build(World& world, GameObject* parent) cons
     }
     for (const Node* top : tree_->main->tops) {
         builder.setFields(*top);
+    }
+    if (builder.madeHolders()) {
+        auto state = std::make_shared<LaterState>();
+        state->tree = tree_;
+        state->contentDir = contentDir_;
+        state->resources = resources_;
+        builder.keepIn(*state);
+        builder.handOut(state);
     }
     // Now that everything is whole its life may begin: in a running scene this wakes it.
     for (std::size_t i = 0; i < made.size(); ++i) {

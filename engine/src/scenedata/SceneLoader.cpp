@@ -34,8 +34,9 @@ const std::filesystem::path& contentRoot() {
     return rootSetting();
 }
 
-SceneLoader::SceneLoader(std::filesystem::path contentDir, const Resources* resources)
-    : contentDir_(std::move(contentDir)), resources_(resources) {}
+SceneLoader::SceneLoader(std::filesystem::path contentDir, const Resources* resources,
+                         LaterIncludes laterIncludes)
+    : contentDir_(std::move(contentDir)), resources_(resources), laterIncludes_(laterIncludes) {}
 
 SceneData SceneLoader::readScene(std::string_view file) const {
     return read(file, nullptr, false);
@@ -68,7 +69,7 @@ SceneData SceneLoader::read(std::string_view file, const std::string* text, bool
         name = std::string(file); // text in memory may be called anything
     }
     const scenedata::ContentFolder folder(contentDir_);
-    scenedata::SceneParser parser(folder, *tree, errors);
+    scenedata::SceneParser parser(folder, *tree, errors, !prefab && laterIncludes_ == LaterIncludes::Later);
     try {
         parser.readMain(name, text,
                         prefab ? scenedata::SceneParser::FileKind::Prefab
@@ -81,6 +82,8 @@ SceneData SceneLoader::read(std::string_view file, const std::string* text, bool
     data.errors_ = errors.all();
     data.files_ = parser.files();
     data.tree_ = std::move(tree);
+    data.contentDir_ = contentDir_;
+    data.resources_ = resources_;
     return data;
 }
 

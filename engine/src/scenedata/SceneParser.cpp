@@ -59,7 +59,9 @@ bool readVec3(const json& v, Vec3& out) {
 } // namespace
 
 void SceneParser::attach(Node* node, const Place& at) {
-    if (at.parent) {
+    if (at.collect) {
+        at.collect->push_back(node);
+    } else if (at.parent) {
         at.parent->children.push_back(node);
     } else {
         at.scope->tops.push_back(node);
@@ -156,10 +158,12 @@ void SceneParser::readMain(const std::string& file, const std::string* text, Fil
 }
 
 namespace {
-// The files named by the include entries anywhere in a document, each once, in the order they come.
-void includesOf(const json& v, std::vector<std::string>& out) {
+// The files named by the include entries anywhere in a document, each once, in the order they come
+// (without those read when their object first comes on, when they are to be read then).
+void includesOf(const json& v, std::vector<std::string>& out, bool skipLater) {
     if (v.is_object()) {
-        if (const auto it = v.find("include"); it != v.end() && it->is_string()) {
+        if (const auto it = v.find("include");
+            it != v.end() && it->is_string() && !(skipLater && SceneParser::readsLater(v))) {
             std::string file;
             std::string error;
             if (ContentFolder::normalise(it->get<std::string>(), file, error) &&
@@ -168,19 +172,24 @@ void includesOf(const json& v, std::vector<std::string>& out) {
             }
         }
         for (const auto& [key, child] : v.items()) {
-            includesOf(child, out);
+            includesOf(child, out, skipLater);
         }
     } else if (v.is_array()) {
         for (const auto& child : v) {
-            includesOf(child, out);
+            includesOf(child, out, skipLater);
         }
     }
 }
 } // namespace
 
+bool SceneParser::readsLater(const json& entry) {
+    const auto it = entry.find("read");
+    return it != entry.end() && it->is_string() && it->get<std::string>() == "whenActive";
+}
+
 void SceneParser::readAhead(const json& doc) {
     std::vector<std::string> files;
-    includesOf(doc, files);
+    includesOf(doc, files, readLater_);
     if (files.size() < 2) {
         return;
     }
@@ -249,8 +258,18 @@ void SceneParser::readEntry(const json& entry, const Place& at, std::size_t inde
 
 void SceneParser::readInclude(const json& entry, const Place& at, std::size_t index) {
     const std::string from = where(at.file, at.parentPath.empty() ? "/" : at.parentPath);
-    onlyKeys(entry, {"include", "comment"}, where(at.file, entryPath(at.parentPath, index)), "an include",
-             errors_);
+    const std::string entryWhere = where(at.file, entryPath(at.parentPath, index));
+    const bool later = readsLater(entry);
+    if (const auto r = entry.find("read");
+        r != entry.end() && !later && !(r->is_string() && r->get<std::string>() == "atLoad")) {
+        errors_.add(entryWhere + "\"read\" must be \"atLoad\" or \"whenActive\"");
+    }
+    if (later) {
+        onlyKeys(entry, {"include", "read", "name", "tag", "layer", "transform", "comment"}, entryWhere,
+                 "an include read when its object comes on", errors_);
+    } else {
+        onlyKeys(entry, {"include", "read", "comment"}, entryWhere, "an include", errors_);
+    }
     if (!entry["include"].is_string()) {
         errors_.add(from + "\"include\" must be the path of a level file");
         return;
@@ -258,6 +277,32 @@ void SceneParser::readInclude(const json& entry, const Place& at, std::size_t in
     std::string file;
     if (!enter(entry["include"].get<std::string>(), from, "include", file)) {
         return;
+    }
+    Node holder;
+    if (later) {
+        if (stack_.size() > 1 || tree_.main->kind != Scope::Kind::Scene) {
+            errors_.add(entryWhere + "an include read when its object first comes on belongs in the scene "
+                                     "file itself, not in a file it includes or in a prefab");
+            return;
+        }
+        if (!readHolder(entry, at, index, holder)) {
+            return;
+        }
+        if (readLater_) {
+            // Only the object that stands for the file is made now; the file is read when it comes on.
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(folder_.full(file), ec)) {
+                errors_.add(from + "included file '" + file + "' not found");
+                return;
+            }
+            Node* node = tree_.addNode();
+            *node = std::move(holder);
+            node->laterFile = file;
+            node->laterStack = stack_;
+            node->laterFrom = from;
+            attach(node, at);
+            return;
+        }
     }
     json doc;
     if (!load(file, nullptr, from, "included file", doc)) {
@@ -269,8 +314,110 @@ void SceneParser::readInclude(const json& entry, const Place& at, std::size_t in
     }
     onlyKeys(doc, {"objects", "comment"}, file + ": ", "the top of the file", errors_);
     stack_.push_back(file);
-    readList(doc["objects"], Place{file, at.scope, at.parent, at.parentPath});
+    if (later) {
+        // Read now (the content checks read every level): its one top object is checked against the
+        // entry, as it would be when read later, and takes the entry's place.
+        std::vector<Node*> tops;
+        readList(doc["objects"], Place{file, at.scope, at.parent, at.parentPath, &tops});
+        if (Node* root = laterRoot(tops, holder, file)) {
+            attach(root, at);
+        }
+    } else {
+        readList(doc["objects"], Place{file, at.scope, at.parent, at.parentPath, at.collect});
+    }
     stack_.pop_back();
+}
+
+bool SceneParser::readHolder(const json& entry, const Place& at, std::size_t index, Node& out) {
+    const std::string entryWhere = where(at.file, entryPath(at.parentPath, index));
+    std::string name;
+    if (!readName(entry.contains("name") ? entry["name"] : json(), entryWhere, name)) {
+        return false;
+    }
+    out.name = name;
+    out.innerName = name;
+    out.path = at.parentPath + "/" + name;
+    out.parent = at.parent;
+    out.scope = at.scope;
+    out.top = at.parent == nullptr;
+    out.active = false;
+    const std::string prefix = where(at.file, out.path);
+    if (entry.contains("tag")) {
+        if (entry["tag"].is_string() && !entry["tag"].get<std::string>().empty()) {
+            out.tag = entry["tag"].get<std::string>();
+        } else {
+            errors_.add(prefix + "\"tag\" must be a non-empty string");
+        }
+    }
+    if (entry.contains("layer")) {
+        const json& l = entry["layer"];
+        if (l.is_number_integer() && l.get<std::int64_t>() >= 0 && l.get<std::int64_t>() <= 31) {
+            out.layer = l.get<int>();
+        } else {
+            errors_.add(prefix + "\"layer\" must be a whole number from 0 to 31");
+        }
+    }
+    if (entry.contains("transform")) {
+        readTransform(entry["transform"], out, prefix);
+    }
+    return true;
+}
+
+Node* SceneParser::laterRoot(const std::vector<Node*>& tops, const Node& holder, const std::string& file) {
+    if (tops.size() != 1) {
+        errors_.add(file + ": a level read when its object first comes on holds one top object ('" +
+                    holder.name + "', as its include entry says); this file holds " +
+                    std::to_string(tops.size()));
+        return nullptr;
+    }
+    Node* root = tops.front();
+    const std::string prefix = where(file, root->path);
+    bool ok = true;
+    auto differs = [&](const char* what) {
+        errors_.add(prefix + "its " + what + " must be the one its include entry gives ('" + holder.path +
+                    "' stands for this file until it is read)");
+        ok = false;
+    };
+    if (root->name != holder.name) {
+        errors_.add(prefix + "the top object must be named '" + holder.name + "', as its include entry says");
+        return nullptr;
+    }
+    if (root->active) {
+        errors_.add(prefix + "\"active\" must be false: the object stays off until it is read");
+        ok = false;
+    }
+    if (root->tag != holder.tag) {
+        differs("tag");
+    }
+    if (root->layer != holder.layer) {
+        differs("layer");
+    }
+    if (!(root->position == holder.position) || !(root->rotation == holder.rotation) ||
+        !(root->scale == holder.scale)) {
+        differs("transform");
+    }
+    return ok ? root : nullptr;
+}
+
+Node* SceneParser::readLaterFile(const Node& holder, Scope* scope) {
+    const std::string& file = holder.laterFile;
+    stack_ = holder.laterStack;
+    tree_.main = scope;
+    json doc;
+    if (!load(file, nullptr, holder.laterFrom, "included file", doc)) {
+        return nullptr;
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        errors_.add(file + ": a scene or level file holds {\"objects\": [...]}");
+        return nullptr;
+    }
+    onlyKeys(doc, {"objects", "comment"}, file + ": ", "the top of the file", errors_);
+    const std::string parentPath = holder.path.substr(0, holder.path.size() - holder.name.size() - 1);
+    std::vector<Node*> tops;
+    stack_.push_back(file);
+    readList(doc["objects"], Place{file, scope, holder.parent, parentPath, &tops});
+    stack_.pop_back();
+    return laterRoot(tops, holder, file);
 }
 
 bool SceneParser::readName(const json& v, const std::string& prefix, std::string& out) {

@@ -15,12 +15,21 @@ class SceneParser {
 public:
     enum class FileKind { Scene, Prefab };
 
-    SceneParser(const ContentFolder& folder, Tree& tree, ErrorList& errors)
-        : folder_(folder), tree_(tree), errors_(errors) {}
+    // readLater: includes marked "read": "whenActive" become objects that stand for their file, which
+    // is read when the object first comes on (readLaterFile); otherwise they are read now, as the
+    // content checks want.
+    SceneParser(const ContentFolder& folder, Tree& tree, ErrorList& errors, bool readLater = false)
+        : folder_(folder), tree_(tree), errors_(errors), readLater_(readLater) {}
 
     // The main file, read from the folder, or from `text` when given. `file` is its name relative to
     // the content folder.
     void readMain(const std::string& file, const std::string* text, FileKind kind);
+    // The file an object read later stands for (holder.laterFile), read into this parser's tree: its one
+    // top object, which takes the holder's place, or null (with the errors) when it can't be made.
+    // `scope` is the scene's, where its paths resolve.
+    Node* readLaterFile(const Node& holder, Scope* scope);
+    // Whether an include entry is one read when its object first comes on.
+    static bool readsLater(const nlohmann::ordered_json& entry);
     // Every file read, the main one first, each once.
     const std::vector<std::string>& files() const { return files_; }
 
@@ -30,6 +39,7 @@ private:
         Scope* scope = nullptr; // the namespace its paths resolve in
         Node* parent = nullptr; // null: the scope's top
         std::string parentPath; // empty at the top
+        std::vector<Node*>* collect = nullptr; // set: the objects of this list go here, not to parent
     };
 
     bool load(const std::string& file, const std::string* text, const std::string& from, const char* what,
@@ -38,6 +48,10 @@ private:
     void readList(const nlohmann::ordered_json& list, const Place& at);
     void readEntry(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
     void readInclude(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
+    // The object an include read later takes the place of, as its entry describes it.
+    bool readHolder(const nlohmann::ordered_json& entry, const Place& at, std::size_t index, Node& out);
+    // The one top object of such a file, checked against the entry's description; null if it isn't one.
+    Node* laterRoot(const std::vector<Node*>& tops, const Node& holder, const std::string& file);
     Node* readInstance(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
     Node* readObject(const nlohmann::ordered_json& v, const Place& at, std::size_t index, bool top);
     void readComponents(const nlohmann::ordered_json& list, Node& node, const Place& at);
@@ -64,6 +78,7 @@ private:
     const ContentFolder& folder_;
     Tree& tree_;
     ErrorList& errors_;
+    bool readLater_ = false;
     std::unordered_map<std::string, Ahead> ahead_;
     std::vector<std::string> stack_; // the files being read, outermost first: an include cycle shows here
     std::vector<std::string> files_;

@@ -37,6 +37,10 @@ struct Link {
     std::string className; // component references: the class asked for, or empty for the first that fits
     const Node* node = nullptr;
     std::size_t component = 0; // component references: the index in node->components
+    // A path into a level that is read only when its object first comes on, not read yet: `node` is
+    // that object, `rest` what the path says below it. Resolved when the level is read.
+    bool pending = false;
+    std::string rest;
 };
 
 // One call of a control's event.
@@ -92,6 +96,11 @@ struct Node {
     std::vector<ComponentSpec> components;
     const Scope* scope = nullptr; // the scope of the file that defines it
     bool top = false;             // one of its scope's top objects
+    // An include read when this object first comes on ("read": "whenActive"), not read with the scene:
+    // the file, the include chain down to it, and where the include entry is, for messages.
+    std::string laterFile;
+    std::vector<std::string> laterStack;
+    std::string laterFrom;
 };
 
 struct Tree {

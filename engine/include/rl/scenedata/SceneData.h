@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 namespace rl {
 
 class GameObject;
+class Resources;
 class World;
 
 namespace scenedata {
@@ -39,11 +41,18 @@ public:
     // Every object and component is made and every field set before any of them wakes, so Awake
     // already sees its references. Made in a scene being built, they wake with the scene; made in a
     // running one, they wake when this returns. Does nothing, and returns nothing, when !ok().
+    //
+    // A level the data reads only when its object first comes on is made as that object alone, off; its
+    // file is read and its objects made under it the first time the object is set active (or a
+    // reference or a path reaches into it: GameObject::contentsPending). Errors in it are logged then,
+    // naming the file, and the object stays empty.
     std::vector<GameObject*> build(World& world, GameObject* parent = nullptr) const;
 
 private:
     friend class SceneLoader;
     std::shared_ptr<const scenedata::Tree> tree_;
+    std::filesystem::path contentDir_; // where the levels read later come from
+    const Resources* resources_ = nullptr;
     std::vector<std::string> errors_;
     std::vector<std::string> files_;
 };

@@ -26,7 +26,13 @@ public:
     // With resources (a world's), asset paths are checked to name an asset of the right class, and
     // the assets found are what the build stores; without, only their syntax is checked when reading
     // and the build looks them up in the world it builds into.
-    explicit SceneLoader(std::filesystem::path contentDir, const Resources* resources = nullptr);
+    //
+    // An include marked "read": "whenActive" is read when its object first comes on (Later: what the
+    // game wants, so that a level start reads only the level played), or with the rest of the scene
+    // (Now: what the content checks want, so that every level file is read and checked).
+    enum class LaterIncludes { Later, Now };
+    explicit SceneLoader(std::filesystem::path contentDir, const Resources* resources = nullptr,
+                         LaterIncludes laterIncludes = LaterIncludes::Later);
 
     // A scene or level file: {"objects": [...]}.
     SceneData readScene(std::string_view file) const;
@@ -43,6 +49,7 @@ private:
     SceneData read(std::string_view file, const std::string* text, bool prefab) const;
     std::filesystem::path contentDir_;
     const Resources* resources_;
+    LaterIncludes laterIncludes_;
 };
 
 // The content folder the game runs from; "content" (from the working folder) until set.
