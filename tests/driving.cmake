@@ -10,7 +10,7 @@ target_compile_definitions(driving_test PRIVATE ROUTELINE_TEST_CONTENT="${PROJEC
 # The driving scene played by the real executable against the game's own content.
 foreach(scn career_level free_track free_drive drive controls cameras pause completion progress last_level
             leave_early test_next failure touch_controls bus_controls boarding_skip free_respawn
-            finish_brake_lamps boarding_abreast)
+            finish_brake_lamps boarding_abreast next_level)
   add_test(NAME scenario_driving_${scn}
            COMMAND routeline sim ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/driving/${scn}.scn
                    --content ${PROJECT_SOURCE_DIR}/content)

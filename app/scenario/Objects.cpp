@@ -26,7 +26,9 @@ std::vector<rl::GameObject*> allObjects(rl::World& world) {
     return all;
 }
 
-std::vector<rl::GameObject*> findObjects(rl::World& world, std::string_view target) {
+namespace {
+
+std::vector<rl::GameObject*> findIn(rl::World& world, std::string_view target) {
     std::vector<rl::GameObject*> found;
     if (!target.empty() && target.front() == '/') {
         target.remove_prefix(1);
@@ -48,6 +50,29 @@ std::vector<rl::GameObject*> findObjects(rl::World& world, std::string_view targ
                 found.push_back(o);
             }
         }
+    }
+    return found;
+}
+
+// Levels not read yet hold nothing; a name found nowhere else may be in one of them, as it would have
+// been when every level was made with its scene. Reading them makes nothing come on.
+bool readPendingLevels(rl::World& world) {
+    bool read = false;
+    for (rl::GameObject* o : allObjects(world)) {
+        if (o->contentsPending()) {
+            o->makeContents();
+            read = true;
+        }
+    }
+    return read;
+}
+
+} // namespace
+
+std::vector<rl::GameObject*> findObjects(rl::World& world, std::string_view target) {
+    std::vector<rl::GameObject*> found = findIn(world, target);
+    if (found.empty() && target.find('/') == std::string_view::npos && readPendingLevels(world)) {
+        found = findIn(world, target);
     }
     return found;
 }

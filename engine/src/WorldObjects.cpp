@@ -47,8 +47,8 @@ void World::makeDeferredContents(GameObject& holder) {
     try {
         contents->make(holder);
     } catch (...) {
-        logError("the contents of '" + holder.path() + "' couldn't be made: " +
-                 describeException(std::current_exception()));
+        logError("the contents of '" + holder.path() +
+                 "' couldn't be made: " + describeException(std::current_exception()));
     }
     // Where the world's own count went on while they were made (a block that ran out takes from it).
     const InstanceId own = idLimit_ == kNoIdLimit ? nextId_ : resumeId_;

@@ -407,8 +407,9 @@ void LaterContents::make(GameObject& holder) {
         scenedata::LinkResolver resolver(errors, st.resources);
         resolver.setReadRoots(&st.readRoots);
         resolver.resolve(*sub);
-        for (const auto& cell : cells) {
-            resolver.resolvePending(cell->link, *cell->field, *cell->value, cell->at);
+        // The scene's references into it, once it is good (into a bad file they would only repeat it).
+        for (std::size_t i = 0; root && errors.empty() && i < cells.size(); ++i) {
+            resolver.resolvePending(cells[i]->link, *cells[i]->field, *cells[i]->value, cells[i]->at);
         }
     } catch (const std::exception& e) {
         errors.add(holderNode->laterFile + ": can't be read: " + e.what());
@@ -418,8 +419,8 @@ void LaterContents::make(GameObject& holder) {
         for (const auto& cell : cells) {
             cell->settled = true;
         }
-        logError("'" + holder.path() + "' came on, but its level couldn't be made; it stays empty:" +
-                 joinLines(errors.all()));
+        logError("'" + holder.path() +
+                 "' came on, but its level couldn't be made; it stays empty:" + joinLines(errors.all()));
         return;
     }
     st.readTrees.push_back(sub);

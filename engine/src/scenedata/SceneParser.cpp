@@ -370,21 +370,19 @@ Node* SceneParser::laterRoot(const std::vector<Node*>& tops, const Node& holder,
                     std::to_string(tops.size()));
         return nullptr;
     }
+    // What differs is told; the object is still given back, so that a check reading it now does not
+    // also tell every reference into it as missing.
     Node* root = tops.front();
     const std::string prefix = where(file, root->path);
-    bool ok = true;
     auto differs = [&](const char* what) {
         errors_.add(prefix + "its " + what + " must be the one its include entry gives ('" + holder.path +
                     "' stands for this file until it is read)");
-        ok = false;
     };
     if (root->name != holder.name) {
         errors_.add(prefix + "the top object must be named '" + holder.name + "', as its include entry says");
-        return nullptr;
     }
     if (root->active) {
         errors_.add(prefix + "\"active\" must be false: the object stays off until it is read");
-        ok = false;
     }
     if (root->tag != holder.tag) {
         differs("tag");
@@ -396,7 +394,7 @@ Node* SceneParser::laterRoot(const std::vector<Node*>& tops, const Node& holder,
         !(root->scale == holder.scale)) {
         differs("transform");
     }
-    return ok ? root : nullptr;
+    return root;
 }
 
 Node* SceneParser::readLaterFile(const Node& holder, Scope* scope) {

@@ -35,10 +35,10 @@ public:
 
 private:
     struct Place {
-        std::string file;       // the file being read, for messages
-        Scope* scope = nullptr; // the namespace its paths resolve in
-        Node* parent = nullptr; // null: the scope's top
-        std::string parentPath; // empty at the top
+        std::string file;                      // the file being read, for messages
+        Scope* scope = nullptr;                // the namespace its paths resolve in
+        Node* parent = nullptr;                // null: the scope's top
+        std::string parentPath;                // empty at the top
         std::vector<Node*>* collect = nullptr; // set: the objects of this list go here, not to parent
     };
 
