@@ -532,7 +532,13 @@ void Autopilot::prepareLine(const DrivingLine& line) {
         const float kmh = k < line.speeds.size() && line.speeds[k] > 0 ? line.speeds[k] : cruiseSpeed;
         line_.speeds.push_back(kmh / kKmh);
     }
+    line_.ordered = DrivingLine::ordered(line_.along);
     rulesJudged_ = 0;
+}
+
+float Autopilot::projectOnLine(const rl::Vec3& p, float from, float to, float* offset) const {
+    return line_.ordered ? DrivingLine::projectOrdered(line_.points, line_.along, p, from, to, offset)
+                         : DrivingLine::project(line_.points, line_.along, p, from, to, offset);
 }
 
 void Autopilot::refreshChecks(double now) {
@@ -591,8 +597,7 @@ void Autopilot::refreshChecks(double now) {
                 continue;
             }
             float off = 0;
-            const float at = DrivingLine::project(line_.points, line_.along, o->transform().position(), 0,
-                                                  line_.along.back(), &off);
+            const float at = projectOnLine(o->transform().position(), 0, line_.along.back(), &off);
             if (off < 9.0f && at > lastOwn && (line_.hurdleAt < 0 || at < line_.hurdleAt)) {
                 line_.hurdleAt = at;
                 line_.hurdle = o->transform().position();
@@ -610,14 +615,16 @@ float Autopilot::lineRules(const CarController& car, float wanted, double now) {
             continue;
         }
         const rl::GameObject& o = *c.check->gameObject();
-        const rl::BoxCollider* box = boxOf(o);
+        // A check judged once stays judged: its volume is looked up only until then.
         bool judged = c.judged;
-        if (c.kind == 0) {
-            judged = judged || !box || !box->enabled() || static_cast<const StopChecker*>(c.check)->stopped();
-        } else if (c.kind == 1) {
-            judged = judged || !box || !box->enabled();
-        } else {
-            judged = judged || s > c.out + kHalfBus;
+        if (!judged && c.kind == 0) {
+            const rl::BoxCollider* box = boxOf(o);
+            judged = !box || !box->enabled() || static_cast<const StopChecker*>(c.check)->stopped();
+        } else if (!judged && c.kind == 1) {
+            const rl::BoxCollider* box = boxOf(o);
+            judged = !box || !box->enabled();
+        } else if (!judged) {
+            judged = s > c.out + kHalfBus;
         }
         if (judged && !c.judged) {
             c.judged = true;
@@ -705,9 +712,8 @@ float Autopilot::lineRules(const CarController& car, float wanted, double now) {
 void Autopilot::driveAlongLine(CarController& car) {
     const rl::Vec3 pos = car.transform().position();
     const float total = line_.along.back();
-    line_.s = line_.s < 0
-                  ? DrivingLine::project(line_.points, line_.along, pos, 0, total)
-                  : DrivingLine::project(line_.points, line_.along, pos, line_.s - 10.0f, line_.s + 40.0f);
+    line_.s =
+        line_.s < 0 ? projectOnLine(pos, 0, total) : projectOnLine(pos, line_.s - 10.0f, line_.s + 40.0f);
     const double now = world().time().fixedTime;
     refreshChecks(now);
     const float s = line_.s;
@@ -729,8 +735,7 @@ void Autopilot::driveAlongLine(CarController& car) {
     rl::Component* point = activeRoutePoint();
     if (point) {
         if (isStop(*point)) {
-            const float at = DrivingLine::project(line_.points, line_.along, point->transform().position(),
-                                                  s - 5.0f, s + 400.0f);
+            const float at = projectOnLine(point->transform().position(), s - 5.0f, s + 400.0f);
             wanted = std::min(wanted, std::max(haltingSpeed(at - s - 8.0f), kStopApproachKmh));
         }
     } else if (!activeLevelRoot() && s < total - 30.0f) {

@@ -77,6 +77,7 @@ private:
         std::vector<rl::Vec3> points;
         std::vector<float> along;
         std::vector<float> speeds; // m/s per point
+        bool ordered = false;      // `along` is finite and never falls: projections look at a window
         float s = -1;
         std::vector<Check> checks;
         float hurdleAt = -1; // break mode: where along the line the hurdle to hit is
@@ -93,6 +94,8 @@ private:
     };
 
     CarController* bus() const;
+    // DrivingLine::project on the line being followed.
+    float projectOnLine(const rl::Vec3& p, float from, float to, float* offset = nullptr) const;
     // One physics step of driving: the bus's controls towards the route.
     void pilot(CarController& car);
     void drive(CarController& car, const rl::Vec3& target, float wantedKmh, bool alongLine);

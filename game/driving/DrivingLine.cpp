@@ -35,11 +35,13 @@ std::vector<float> DrivingLine::distances(const std::vector<rl::Vec3>& line) {
     return out;
 }
 
-float DrivingLine::project(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
-                           const rl::Vec3& p, float from, float to, float* offset) {
+namespace {
+// DrivingLine::project over the pieces of the line that end at points first to last - 1.
+float projectOver(const std::vector<rl::Vec3>& line, const std::vector<float>& along, const rl::Vec3& p,
+                  float from, float to, float* offset, std::size_t first, std::size_t last) {
     float best = std::numeric_limits<float>::max();
     float bestS = from;
-    for (std::size_t k = 1; k < line.size(); ++k) {
+    for (std::size_t k = first; k < last; ++k) {
         if (along[k] < from || along[k - 1] > to) {
             continue;
         }
@@ -64,6 +66,34 @@ float DrivingLine::project(const std::vector<rl::Vec3>& line, const std::vector<
         *offset = best == std::numeric_limits<float>::max() ? best : std::sqrt(best);
     }
     return bestS;
+}
+} // namespace
+
+float DrivingLine::project(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
+                           const rl::Vec3& p, float from, float to, float* offset) {
+    return projectOver(line, along, p, from, to, offset, 1, line.size());
+}
+
+bool DrivingLine::ordered(const std::vector<float>& along) {
+    return std::all_of(along.begin(), along.end(), [](float d) { return std::isfinite(d); }) &&
+           std::is_sorted(along.begin(), along.end());
+}
+
+float DrivingLine::projectOrdered(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
+                                  const rl::Vec3& p, float from, float to, float* offset) {
+    // The pieces that end before `from` come first and those that begin after `to` last: project
+    // passes over both, so they need no look.
+    const std::size_t n = std::min(line.size(), along.size());
+    if (n < 2) {
+        return projectOver(line, along, p, from, to, offset, 1, n);
+    }
+    const auto begin = along.begin() + 1;
+    const auto end = along.begin() + static_cast<std::ptrdiff_t>(n);
+    const std::size_t first = static_cast<std::size_t>(std::lower_bound(begin, end, from) - along.begin());
+    // The first piece to begin after `to` is the one after the first point beyond it.
+    const std::size_t last =
+        static_cast<std::size_t>(std::upper_bound(along.begin(), end - 1, to) - along.begin()) + 1;
+    return projectOver(line, along, p, from, to, offset, first, std::max(first, last));
 }
 
 rl::Vec3 DrivingLine::pointAt(const std::vector<rl::Vec3>& line, const std::vector<float>& along,

@@ -25,6 +25,12 @@ public:
     // along it; `offset` gets how far p is from the line there (ground distance).
     static float project(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
                          const rl::Vec3& p, float from, float to, float* offset = nullptr);
+    // Whether distances along a line are finite and never fall, as distances() makes them for finite
+    // points; for such a line projectOrdered gives what project gives, looking only at the pieces of
+    // the line between `from` and `to`.
+    static bool ordered(const std::vector<float>& along);
+    static float projectOrdered(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
+                                const rl::Vec3& p, float from, float to, float* offset = nullptr);
     // The point that lies the distance along the line (clamped to its ends), and the heading there.
     static rl::Vec3 pointAt(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
                             float distance, rl::Vec3* heading = nullptr);

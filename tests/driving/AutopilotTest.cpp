@@ -4,10 +4,16 @@
 #include "GameSceneFixture.h"
 #include "driving/BusInput.h"
 #include "driving/CheckPoint.h"
+#include "driving/DrivingLine.h"
 #include "driving/RuleVerdicts.h"
 #include "driving/StopChecker.h"
 #include "rl/physics/Rigidbody.h"
 #include "rl/ui/Text.h"
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 using namespace drivingtest;
 
@@ -91,6 +97,41 @@ TEST_F(AutopilotDriving, StopsAtTheStopSignUnlessBreakingTheRules) {
         EXPECT_EQ(sign.stopped(), c.stopped);
         EXPECT_EQ(banner(), c.verdict);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The autopilot finds where the bus is on its line in a window around where it was: for a line whose
+// distances never fall, only the pieces in the window are looked at, and the answer must be the
+// whole search's to the bit (ties between pieces, zero-length pieces, windows off either end).
+TEST(DrivingLineProjection, AWindowOfAnOrderedLineGivesWhatTheWholeSearchGives) {
+    const std::vector<rl::Vec3> line = {{0, 0, 0}, {0, 0, 10}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0},
+                                        {1, 0, 0}, {1, 0, 20}, {1, 0, 20}, {-5, 0, 25}, {-5, 0, 40}};
+    const std::vector<float> along = game::DrivingLine::distances(line);
+    ASSERT_TRUE(game::DrivingLine::ordered(along));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<rl::Vec3> places = {{0, 0, 5},    {5, 0, 10},  {0.5f, 0, 0}, {1, 0, 10},
+                                          {-20, 0, 50}, {30, 0, -9}, {-5, 0, 25},  {0.5f, 0, 12}};
+    const std::vector<std::pair<float, float>> windows = {
+        {0, 1000},           {-10, 5},   {5, 15},    {10, 10}, {20, 30},  {31, 45}, {60, 90},
+        {86.5f, 200},        {-50, -10}, {200, 300}, {30, 20}, {nan, 40}, {0, nan}, {along[5], along[6]},
+        {along[1], along[2]}};
+    for (const rl::Vec3& p : places) {
+        for (const auto& [from, to] : windows) {
+            SCOPED_TRACE(::testing::Message() << "at " << p.x << "," << p.z << " in " << from << ".." << to);
+            float wholeOff = 0;
+            float windowOff = 0;
+            const float whole = game::DrivingLine::project(line, along, p, from, to, &wholeOff);
+            const float window = game::DrivingLine::projectOrdered(line, along, p, from, to, &windowOff);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(whole), std::bit_cast<std::uint32_t>(window));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(wholeOff), std::bit_cast<std::uint32_t>(windowOff));
+        }
+    }
+    EXPECT_FALSE(game::DrivingLine::ordered({0, 1, nan, 3}));
+    EXPECT_FALSE(game::DrivingLine::ordered({0, 2, 1}));
+    EXPECT_TRUE(game::DrivingLine::ordered({}));
 }
 
 } // namespace
