@@ -54,7 +54,6 @@ bool walkedBefore(const std::vector<const btDbvtNode*>& a, const std::vector<con
 } // namespace
 
 void NearbyStatics::gather(const BulletPhysics::Impl& physics, const btVector3& low, const btVector3& high) {
-    ++gatherings_;
     statics_.clear();
     low_ = low;
     high_ = high;

@@ -31,10 +31,6 @@ public:
     void rayTest(BulletPhysics::Impl& physics, const btCollisionObject& around, const btVector3& from,
                  const btVector3& to, btCollisionWorld::RayResultCallback& callback);
 
-    // How many times the statics were gathered, and how many the last gathering kept (for tests).
-    std::uint64_t gatherings() const { return gatherings_; }
-    std::size_t nearby() const { return statics_.size(); }
-
 private:
     // What the resting tree looked like when `ordered_` was sorted: any leaf that comes or goes or
     // any of Bullet's rebalancing passes over it changes one of these.
@@ -56,7 +52,6 @@ private:
     btVector3 high_{0, 0, 0};
     std::uint64_t version_ = 0;
     bool gathered_ = false;
-    std::uint64_t gatherings_ = 0;
     // The gathered statics in the resting tree, in the order Bullet's walk reaches them.
     std::vector<const btDbvtProxy*> ordered_;
     TreeMark sorted_;
