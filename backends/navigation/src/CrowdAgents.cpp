@@ -176,20 +176,38 @@ void RecastNavigation::Impl::makeCrowd(int capacity) {
 AgentParams RecastNavigation::Impl::paramsOf(AgentRecord& record) {
     const rl::NavMeshAgent& a = *record.agent;
     AgentParams p;
-    std::string bad;
-    const auto take = [&](const char* name, float value, float lo, float hi) {
-        const float clamped = std::isfinite(value) ? std::clamp(value, lo, hi) : lo;
-        if (clamped != value && bad.empty()) {
-            bad = std::string(name) + " " + std::to_string(value) + " is out of range (" +
-                  std::to_string(lo) + " to " + std::to_string(hi) + "); " + std::to_string(clamped) +
-                  " is used";
+    const std::uint32_t fields[4] = {bitsOf(a.radius), bitsOf(a.height), bitsOf(a.speed),
+                                     bitsOf(a.acceleration)};
+    if (settings.reuseKnownResults && record.hasClamped &&
+        std::memcmp(fields, record.clampedFrom, sizeof(fields)) == 0) {
+        // The same fields as last time: the same values in range, and any warning given already.
+        p.radius = record.clamped.radius;
+        p.height = record.clamped.height;
+        p.speed = record.clamped.speed;
+        p.acceleration = record.clamped.acceleration;
+    } else {
+        std::string bad;
+        const auto take = [&](const char* name, float value, float lo, float hi) {
+            const float clamped = std::isfinite(value) ? std::clamp(value, lo, hi) : lo;
+            if (clamped != value && bad.empty()) {
+                bad = std::string(name) + " " + std::to_string(value) + " is out of range (" +
+                      std::to_string(lo) + " to " + std::to_string(hi) + "); " + std::to_string(clamped) +
+                      " is used";
+            }
+            return clamped;
+        };
+        p.radius = take("radius", a.radius, 0.05f, settings.maxAgentRadius);
+        p.height = take("height", a.height, 0.1f, 100.0f);
+        p.speed = take("speed", a.speed, 0.0f, 1000.0f);
+        p.acceleration = take("acceleration", a.acceleration, 0.0f, 10000.0f);
+        if (!bad.empty() && !record.warned) {
+            record.warned = true;
+            rl::logWarning("Navigation: the NavMeshAgent of '" + a.gameObject()->path() + "': " + bad);
         }
-        return clamped;
-    };
-    p.radius = take("radius", a.radius, 0.05f, settings.maxAgentRadius);
-    p.height = take("height", a.height, 0.1f, 100.0f);
-    p.speed = take("speed", a.speed, 0.0f, 1000.0f);
-    p.acceleration = take("acceleration", a.acceleration, 0.0f, 10000.0f);
+        std::memcpy(record.clampedFrom, fields, sizeof(fields));
+        record.clamped = p;
+        record.hasClamped = true;
+    }
     p.standing = a.isStopped || record.arrived;
     p.closing = record.closing;
     p.stepping = record.stepping;
@@ -203,10 +221,6 @@ AgentParams RecastNavigation::Impl::paramsOf(AgentRecord& record) {
                  ag->desiredSpeed == 0.0f && std::bit_cast<std::uint32_t>(ag->dvel[0]) == 0 &&
                  std::bit_cast<std::uint32_t>(ag->dvel[1]) == 0 &&
                  std::bit_cast<std::uint32_t>(ag->dvel[2]) == 0;
-    }
-    if (!bad.empty() && !record.warned) {
-        record.warned = true;
-        rl::logWarning("Navigation: the NavMeshAgent of '" + a.gameObject()->path() + "': " + bad);
     }
     return p;
 }

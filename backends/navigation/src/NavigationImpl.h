@@ -57,6 +57,11 @@ struct AgentRecord {
     bool closing = false;  // the last steps to the destination
     bool stepping = false; // closing, and no one nearer the same spot: it steps straight in
     bool warned = false;   // a field out of range was reported
+    // The agent's radius, height, speed and acceleration (as bits) when last brought into range, and
+    // the values in range.
+    bool hasClamped = false;
+    std::uint32_t clampedFrom[4] = {};
+    AgentParams clamped;
 
     // The last results of queries that give the same answer to the same question while the surface
     // stays (`surfaceBuild`): the exact height of a crowd position, and the length of a path
