@@ -40,6 +40,14 @@ rl::Vec3 feetOf(const rl::NavMeshAgent& agent) {
     return agent.transform().position() - rl::Vec3::up() * finiteOr(agent.baseOffset, 0.0f);
 }
 
+// The path along a corridor is never shorter than the straight line from its start to its end; this
+// much shorter (a tenth of a percent and a centimetre) is far beyond what adding up its legs in floats
+// can lose. True when the length is surely more than `metres`.
+bool farBeyond(const dtCrowdAgent& agent, float metres) {
+    const float straight = rl::distance(toVec3(agent.corridor.getPos()), toVec3(agent.corridor.getTarget()));
+    return straight * 0.999f - 0.01f > metres;
+}
+
 std::uint32_t bitsOf(float v) {
     return std::bit_cast<std::uint32_t>(v);
 }
@@ -86,6 +94,7 @@ void clearPath(rl::NavAgentState& state) {
     state.hasPath = false;
     state.pathStatus = rl::NavMeshPathStatus::PathInvalid;
     state.remainingDistance = 0;
+    state.remainingDeferred = false;
 }
 
 } // namespace
@@ -317,6 +326,7 @@ void RecastNavigation::Impl::request(AgentRecord& record) {
     state.wantsPath = true;
     state.pathPending = true;
     state.remainingDistance = kInfinity;
+    state.remainingDeferred = false;
     record.arrived = false;
     record.closing = false;
     if (crowd && record.slot >= 0) {
@@ -385,6 +395,9 @@ void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
     }
     state.onNavMesh = ag->state != DT_CROWDAGENT_STATE_INVALID;
     state.velocity = toVec3(ag->vel);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+        state.remainingDeferred = false;
+    }
     switch (ag->targetState) {
     case DT_CROWDAGENT_TARGET_REQUESTING:
     case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
@@ -397,8 +410,21 @@ void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
         state.hasPath = true;
         state.pathStatus =
             ag->partial ? rl::NavMeshPathStatus::PathPartial : rl::NavMeshPathStatus::PathComplete;
-        state.remainingDistance = remainingOf(record, *ag);
         const float stopAt = std::max(finiteOr(a.stoppingDistance, 0.0f), 0.0f);
+        const float closeAt = kArrivalRadii * record.applied.radius;
+        if (settings.reuseKnownResults && !takeCorridor(record, *ag) &&
+            farBeyond(*ag, std::max(closeAt, stopAt > 0 ? stopAt + kRewalkMargin : 0.0f))) {
+            // Further to go than any decision below looks at, whatever the exact length: it is not
+            // closing, and not standing at its stopping distance. The length is worked out if asked.
+            state.remainingDistance = kInfinity;
+            state.remainingDeferred = true;
+            record.arrived = false;
+            record.closing = false;
+            break;
+        }
+        state.remainingDistance =
+            settings.reuseKnownResults ? remainingOfCorridor(record) : remainingAlong(*ag);
+        state.remainingDeferred = false;
         if (stopAt <= 0) {
             record.arrived = false;
         } else if (!record.arrived && state.remainingDistance <= stopAt) {
@@ -406,7 +432,7 @@ void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
         } else if (record.arrived && state.remainingDistance > stopAt + kRewalkMargin) {
             record.arrived = false;
         }
-        record.closing = state.remainingDistance < kArrivalRadii * record.applied.radius;
+        record.closing = state.remainingDistance < closeAt;
         break;
     }
     case DT_CROWDAGENT_TARGET_FAILED:
@@ -506,6 +532,7 @@ bool RecastNavigation::agentSetDestination(rl::NavMeshAgent& agent, const rl::Ve
     state.wantsPath = true;
     state.pathPending = true;
     state.remainingDistance = kInfinity;
+    state.remainingDeferred = false;
     if (AgentRecord* record = d.find(agent); record && record->slot >= 0 && !d.dirty) {
         d.request(*record);
     }

@@ -65,15 +65,17 @@ struct AgentRecord {
 
     // The last results of queries that give the same answer to the same question while the surface
     // stays (`surfaceBuild`): the exact height of a crowd position, and the length of a path
-    // corridor (its start, end and polygons).
+    // corridor (its start, end and polygons, kept as the crowd last left them; the length is worked
+    // out when first needed).
     std::uint64_t surfaceBuild = 0;
     bool hasExact = false;
     float exactIn[3] = {};
     rl::Vec3 exactOut;
-    bool hasRemaining = false;
+    bool hasCorridor = false;
     float remainingFrom[3] = {};
     float remainingTo[3] = {};
     std::vector<dtPolyRef> remainingPath;
+    bool hasRemaining = false; // `remaining` is the kept corridor's length
     float remaining = 0;
 
     // The record of a crowd agent, or null for one that isn't ours.
@@ -134,9 +136,16 @@ struct RecastNavigation::Impl {
     rl::Vec3 exact(const rl::Vec3& p) const;
     // Metres along the crowd agent's path to its end; infinite when the path is longer than we look.
     float remainingAlong(const dtCrowdAgent& agent) const;
-    // The same two, remembered for the record's last question.
+    float remainingAlong(const float* pos, const float* target, const dtPolyRef* path, int count) const;
+    // The exact height, remembered for the record's last crowd position.
     rl::Vec3 exactOf(AgentRecord& record, const float* npos);
-    float remainingOf(AgentRecord& record, const dtCrowdAgent& agent);
+    // Keeps the crowd agent's corridor as it stands; true when its length is known already.
+    bool takeCorridor(AgentRecord& record, const dtCrowdAgent& agent);
+    // The length of the kept corridor, worked out the first time it is asked for.
+    float remainingOfCorridor(AgentRecord& record);
+    // A remaining distance left to be worked out when asked is worked out now (before the surface
+    // it was measured on goes).
+    void settleRemaining(AgentRecord& record);
 
     // Agents (CrowdAgents.cpp)
     AgentRecord* find(const rl::NavMeshAgent& agent) const;

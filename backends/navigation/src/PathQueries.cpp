@@ -1,5 +1,6 @@
 #include "NavigationImpl.h"
 #include "backends/navigation/RecastNavigation.h"
+#include "rl/nav/NavMeshAgent.h"
 
 #include <DetourCommon.h>
 #include <algorithm>
@@ -56,30 +57,35 @@ rl::Vec3 RecastNavigation::Impl::exact(const rl::Vec3& p) const {
 
 float RecastNavigation::Impl::remainingAlong(const dtCrowdAgent& agent) const {
     const dtPathCorridor& corridor = agent.corridor;
-    const rl::Vec3 from = toVec3(corridor.getPos());
-    const rl::Vec3 to = toVec3(corridor.getTarget());
-    if (!surface || corridor.getPathCount() == 0) {
+    return remainingAlong(corridor.getPos(), corridor.getTarget(), corridor.getPath(),
+                          corridor.getPathCount());
+}
+
+float RecastNavigation::Impl::remainingAlong(const float* pos, const float* target, const dtPolyRef* path,
+                                             int count) const {
+    const rl::Vec3 from = toVec3(pos);
+    const rl::Vec3 to = toVec3(target);
+    if (!surface || count == 0) {
         return rl::distance(from, to);
     }
     std::array<float, kMaxRemainingCorners * 3> verts{};
     std::array<unsigned char, kMaxRemainingCorners> flags{};
     std::array<dtPolyRef, kMaxRemainingCorners> refs{};
-    int count = 0;
+    int corners = 0;
     const dtStatus status = surface->query->findStraightPath(
-        corridor.getPos(), corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), verts.data(),
-        flags.data(), refs.data(), &count, kMaxRemainingCorners);
-    if (dtStatusFailed(status) || count == 0) {
+        pos, target, path, count, verts.data(), flags.data(), refs.data(), &corners, kMaxRemainingCorners);
+    if (dtStatusFailed(status) || corners == 0) {
         return rl::distance(from, to);
     }
     float total = 0;
     rl::Vec3 last = from;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < corners; ++i) {
         const rl::Vec3 corner = toVec3(&verts[static_cast<std::size_t>(i) * 3]);
         total += rl::distance(last, corner);
         last = corner;
     }
-    if (count == kMaxRemainingCorners &&
-        !(flags[static_cast<std::size_t>(count - 1)] & DT_STRAIGHTPATH_END)) {
+    if (corners == kMaxRemainingCorners &&
+        !(flags[static_cast<std::size_t>(corners - 1)] & DT_STRAIGHTPATH_END)) {
         return kInfinity;
     }
     return total;
@@ -100,6 +106,7 @@ rl::Vec3 RecastNavigation::Impl::exactOf(AgentRecord& record, const float* npos)
     if (record.surfaceBuild != builds) {
         record.surfaceBuild = builds;
         record.hasExact = false;
+        record.hasCorridor = false;
         record.hasRemaining = false;
     }
     if (!record.hasExact || !sameBits(record.exactIn, npos, 3)) {
@@ -110,20 +117,18 @@ rl::Vec3 RecastNavigation::Impl::exactOf(AgentRecord& record, const float* npos)
     return record.exactOut;
 }
 
-float RecastNavigation::Impl::remainingOf(AgentRecord& record, const dtCrowdAgent& agent) {
-    if (!settings.reuseKnownResults) {
-        return remainingAlong(agent);
-    }
+bool RecastNavigation::Impl::takeCorridor(AgentRecord& record, const dtCrowdAgent& agent) {
     if (record.surfaceBuild != builds) {
         record.surfaceBuild = builds;
         record.hasExact = false;
+        record.hasCorridor = false;
         record.hasRemaining = false;
     }
     // The length depends on nothing but the corridor's start, end and polygons (and the surface).
     const dtPathCorridor& corridor = agent.corridor;
     const auto count = static_cast<std::size_t>(std::max(corridor.getPathCount(), 0));
     const bool same =
-        record.hasRemaining && sameBits(record.remainingFrom, corridor.getPos(), 3) &&
+        record.hasCorridor && sameBits(record.remainingFrom, corridor.getPos(), 3) &&
         sameBits(record.remainingTo, corridor.getTarget(), 3) && record.remainingPath.size() == count &&
         (count == 0 ||
          std::memcmp(record.remainingPath.data(), corridor.getPath(), count * sizeof(dtPolyRef)) == 0);
@@ -131,10 +136,36 @@ float RecastNavigation::Impl::remainingOf(AgentRecord& record, const dtCrowdAgen
         std::memcpy(record.remainingFrom, corridor.getPos(), sizeof(record.remainingFrom));
         std::memcpy(record.remainingTo, corridor.getTarget(), sizeof(record.remainingTo));
         record.remainingPath.assign(corridor.getPath(), corridor.getPath() + count);
-        record.remaining = remainingAlong(agent);
+        record.hasCorridor = true;
+        record.hasRemaining = false;
+    }
+    return record.hasRemaining;
+}
+
+float RecastNavigation::Impl::remainingOfCorridor(AgentRecord& record) {
+    if (!record.hasRemaining) {
+        record.remaining =
+            remainingAlong(record.remainingFrom, record.remainingTo, record.remainingPath.data(),
+                           static_cast<int>(record.remainingPath.size()));
         record.hasRemaining = true;
     }
     return record.remaining;
+}
+
+void RecastNavigation::Impl::settleRemaining(AgentRecord& record) {
+    rl::NavAgentState& state = record.agent->navState();
+    if (state.remainingDeferred) {
+        state.remainingDistance = remainingOfCorridor(record);
+        state.remainingDeferred = false;
+    }
+}
+
+float RecastNavigation::agentRemainingDistance(const rl::NavMeshAgent& agent) {
+    AgentRecord* record = impl_->find(agent);
+    if (!record || !agent.navState().remainingDeferred) {
+        return agent.navState().remainingDistance;
+    }
+    return impl_->remainingOfCorridor(*record);
 }
 
 bool RecastNavigation::calculatePath(const rl::Vec3& from, const rl::Vec3& to, rl::NavPath& path) {

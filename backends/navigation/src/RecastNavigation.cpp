@@ -68,6 +68,7 @@ RecastNavigation::~RecastNavigation() {
         world_.setNavigation(nullptr);
     }
     for (const auto& record : impl_->agents) {
+        impl_->settleRemaining(*record);
         record->agent->navState().onNavMesh = false;
         record->agent->navState().velocity = {};
     }
@@ -228,6 +229,9 @@ SurfaceInput RecastNavigation::Impl::collect() {
 }
 
 void RecastNavigation::Impl::rebuild() {
+    for (const auto& record : agents) {
+        settleRemaining(*record); // measured on the surface about to go
+    }
     dirty = false;
     ++builds;
     for (const auto& record : agents) {

@@ -24,6 +24,15 @@ bool NavMeshAgent::SetDestination(const Vec3& target) {
     return navigation && navigation->agentSetDestination(*this, target);
 }
 
+float NavMeshAgent::remainingDistance() const {
+    if (state_.remainingDeferred) {
+        if (Navigation* navigation = gameObject() ? Navigation::of(world()) : nullptr) {
+            return navigation->agentRemainingDistance(*this);
+        }
+    }
+    return state_.remainingDistance;
+}
+
 void NavMeshAgent::ResetPath() {
     if (Navigation* navigation = gameObject() ? Navigation::of(world()) : nullptr) {
         navigation->agentResetPath(*this);

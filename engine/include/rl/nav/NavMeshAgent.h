@@ -17,6 +17,10 @@ struct NavAgentState {
     bool onNavMesh = false; // the agent stands on the surface and walks with the others
     NavMeshPathStatus pathStatus = NavMeshPathStatus::PathInvalid;
     float remainingDistance = 0.0f;
+    // remainingDistance is not worked out yet: the navigation gives it when asked (working out the
+    // length of a long path every frame for every walker is most of a crowd's frame, and nothing
+    // may ask).
+    bool remainingDeferred = false;
     Vec3 velocity;
 
     NavAgentState() = default;
@@ -62,7 +66,7 @@ public:
     // The destination taken, on the surface.
     const Vec3& destination() const { return state_.destination; }
     // Metres along the path still to go; 0 without a path, infinite while the path is worked out.
-    float remainingDistance() const { return state_.remainingDistance; }
+    float remainingDistance() const;
     bool hasPath() const { return state_.hasPath; }
     bool pathPending() const { return state_.pathPending; }
     NavMeshPathStatus pathStatus() const { return state_.pathStatus; }

@@ -68,6 +68,8 @@ public:
     virtual bool agentSetDestination(NavMeshAgent& agent, const Vec3& target) = 0;
     virtual void agentResetPath(NavMeshAgent& agent) = 0;
     virtual bool agentWarp(NavMeshAgent& agent, const Vec3& position) = 0;
+    // The agent's remaining distance while its state says the navigation gives it when asked.
+    virtual float agentRemainingDistance(const NavMeshAgent& agent) = 0;
 };
 
 } // namespace rl

@@ -48,6 +48,7 @@ public:
     bool agentSetDestination(rl::NavMeshAgent& agent, const rl::Vec3& target) override;
     void agentResetPath(rl::NavMeshAgent& agent) override;
     bool agentWarp(rl::NavMeshAgent& agent, const rl::Vec3& position) override;
+    float agentRemainingDistance(const rl::NavMeshAgent& agent) override;
 
     // Walks the agents `dt` seconds now (update does it with the frame's scaled time).
     void step(float dt);
