@@ -164,16 +164,15 @@ void Renderer::bloomPass(const CameraView& camera, int width, int height) {
     fullscreen();
     blur_.use();
     glUniform1i(blur_.uniform("uImage"), 0);
-    for (int pass = 0; pass < 2; ++pass) {
-        glBindFramebuffer(GL_FRAMEBUFFER, bloomB_.fbo);
-        glBindTexture(GL_TEXTURE_2D, bloomA_.color);
-        glUniform2f(blur_.uniform("uStep"), 1.0f / static_cast<float>(bw), 0);
-        fullscreen();
-        glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
-        glBindTexture(GL_TEXTURE_2D, bloomB_.color);
-        glUniform2f(blur_.uniform("uStep"), 0, 1.0f / static_cast<float>(bh));
-        fullscreen();
-    }
+    // Across, then down: each pass waits for the one before, so they are as few as the blur allows.
+    glBindFramebuffer(GL_FRAMEBUFFER, bloomB_.fbo);
+    glBindTexture(GL_TEXTURE_2D, bloomA_.color);
+    glUniform2f(blur_.uniform("uStep"), 1.0f / static_cast<float>(bw), 0);
+    fullscreen();
+    glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
+    glBindTexture(GL_TEXTURE_2D, bloomB_.color);
+    glUniform2f(blur_.uniform("uStep"), 0, 1.0f / static_cast<float>(bh));
+    fullscreen();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glEnable(GL_BLEND);

@@ -387,15 +387,20 @@ void main() {
 }
 )";
 
+// One direction of the bloom's blur in one pass: the 9-tap binomial kernel applied twice (17 taps),
+// adjacent pairs of taps read as one linear-filtered tap between them, so 9 reads instead of 17. It
+// replaces two passes of the 9-tap kernel each way, the same blur with half the passes.
 const char* const kBlurFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uImage;
 uniform vec2 uStep;
 out vec4 fragColor;
 void main() {
-    vec3 s = texture(uImage, vUv).rgb * 0.2270270;
-    s += (texture(uImage, vUv + uStep * 1.3846).rgb + texture(uImage, vUv - uStep * 1.3846).rgb) * 0.3162162;
-    s += (texture(uImage, vUv + uStep * 3.2308).rgb + texture(uImage, vUv - uStep * 3.2308).rgb) * 0.0702703;
+    vec3 s = texture(uImage, vUv).rgb * 0.1632286;
+    s += (texture(uImage, vUv + uStep * 1.4395).rgb + texture(uImage, vUv - uStep * 1.4395).rgb) * 0.2686632;
+    s += (texture(uImage, vUv + uStep * 3.3558).rgb + texture(uImage, vUv - uStep * 3.3558).rgb) * 0.1213805;
+    s += (texture(uImage, vUv + uStep * 5.2608).rgb + texture(uImage, vUv - uStep * 5.2608).rgb) * 0.0263258;
+    s += (texture(uImage, vUv + uStep * 7.1304).rgb + texture(uImage, vUv - uStep * 7.1304).rgb) * 0.0020161;
     fragColor = vec4(s, 1.0);
 }
 )";
