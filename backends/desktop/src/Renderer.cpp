@@ -116,6 +116,88 @@ Mat4 inverse(const Mat4& a) {
     return r;
 }
 
+// Where on the screen a lamp's light can fall, in pixels from the bottom left (x0, y0, x1, y1): the
+// projection of a box round its reach (for a spot light, round its cone), a little larger all round
+// so that a pixel outside it is beyond the lamp's reach by a margin. Only the part of the box beyond
+// the near plane counts, nothing nearer being drawn.
+std::array<int, 4> reachOnScreen(const Lamp& lamp, const Mat4& viewProj, float nearClip, int width,
+                                 int height) {
+    const float r = lamp.range * 1.02f + 0.05f;
+    rl::Vec3 centre = lamp.position;
+    rl::Vec3 axes[3] = {{r, 0, 0}, {0, r, 0}, {0, 0, r}};
+    if (lamp.cosHalfAngle > 0.05f && lamp.direction.sqrLength() > 0.5f) {
+        // The cone: from the lamp out to its range along its direction, as wide as its angle there.
+        const rl::Vec3 along = lamp.direction.normalized();
+        const rl::Vec3 helper = std::fabs(along.y) < 0.9f ? rl::Vec3{0, 1, 0} : rl::Vec3{1, 0, 0};
+        const rl::Vec3 side = rl::cross(along, helper).normalized();
+        const rl::Vec3 up = rl::cross(side, along);
+        const float cosCut = lamp.cosHalfAngle;
+        const float wide = r * std::sqrt(std::max(1 - cosCut * cosCut, 0.0f)) * 1.02f + 0.05f;
+        centre = lamp.position + along * (r * 0.5f);
+        axes[0] = along * (r * 0.5f + 0.05f);
+        axes[1] = side * std::min(wide, r);
+        axes[2] = up * std::min(wide, r);
+    }
+    std::array<std::array<float, 4>, 8> clip{};
+    for (int i = 0; i < 8; ++i) {
+        const rl::Vec3 p = centre + axes[0] * ((i & 1) ? 1.0f : -1.0f) + axes[1] * ((i & 2) ? 1.0f : -1.0f) +
+                           axes[2] * ((i & 4) ? 1.0f : -1.0f);
+        for (int row = 0; row < 4; ++row) {
+            clip[static_cast<std::size_t>(i)][static_cast<std::size_t>(row)] =
+                viewProj.at(row, 0) * p.x + viewProj.at(row, 1) * p.y + viewProj.at(row, 2) * p.z +
+                viewProj.at(row, 3);
+        }
+    }
+    const float nearW = nearClip * 0.99f;
+    float x0 = 2, y0 = 2, x1 = -2, y1 = -2;
+    bool any = false;
+    auto include = [&](const std::array<float, 4>& c) {
+        x0 = std::min(x0, c[0] / c[3]);
+        x1 = std::max(x1, c[0] / c[3]);
+        y0 = std::min(y0, c[1] / c[3]);
+        y1 = std::max(y1, c[1] / c[3]);
+        any = true;
+    };
+    for (int i = 0; i < 8; ++i) {
+        const auto& a = clip[static_cast<std::size_t>(i)];
+        if (a[3] >= nearW) {
+            include(a);
+        }
+        // Where the box's edges cross the near plane.
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            if (i & bit) {
+                continue;
+            }
+            const auto& b = clip[static_cast<std::size_t>(i | bit)];
+            if ((a[3] < nearW) != (b[3] < nearW)) {
+                const float t = (nearW - a[3]) / (b[3] - a[3]);
+                std::array<float, 4> m{};
+                for (std::size_t k = 0; k < 4; ++k) {
+                    m[k] = a[k] + (b[k] - a[k]) * t;
+                }
+                m[3] = nearW;
+                include(m);
+            }
+        }
+    }
+    if (!any) {
+        return {0, 0, 0, 0}; // wholly behind the camera
+    }
+    auto pixel = [](float ndc, int size) {
+        return std::clamp((ndc * 0.5f + 0.5f) * static_cast<float>(size), -4.0f,
+                          static_cast<float>(size) + 4);
+    };
+    return {std::clamp(static_cast<int>(std::floor(pixel(x0, width))) - 2, 0, width),
+            std::clamp(static_cast<int>(std::floor(pixel(y0, height))) - 2, 0, height),
+            std::clamp(static_cast<int>(std::ceil(pixel(x1, width))) + 2, 0, width),
+            std::clamp(static_cast<int>(std::ceil(pixel(y1, height))) + 2, 0, height)};
+}
+
+// The ground layer's shading is drawn in these many columns and rows of the screen, each with the
+// lamps whose light can reach it.
+constexpr int kLampColumns = 6;
+constexpr int kLampRows = 4;
+
 void setColor(GLint loc, const rl::Color& c, float k = 1) {
     glUniform3f(loc, c.r * k, c.g * k, c.b * k);
 }
@@ -433,7 +515,7 @@ void Renderer::drawWorld(const rl::World& world, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Nearest first, so the depth test spares the shading of what is hidden; the sky last, only
     // where nothing was drawn.
-    drawItems(list, camera, viewProj, lightViewProj, q);
+    drawItems(list, camera, viewProj, lightViewProj, q, width, height);
     drawLines(list, viewProj);
     drawSky(list, viewProj, camera.background);
     if (bloom) {
@@ -491,8 +573,13 @@ int Renderer::surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bo
            lampSteps << 8;
 }
 
+int Renderer::withLamps(int variant, int lamps) {
+    const int steps = lamps <= 0 ? 0 : (lamps == 1 ? 1 : (lamps == 2 ? 2 : (lamps <= 4 ? 3 : 4)));
+    return (variant & ~(7 << 8)) | std::min((variant >> 8) & 7, steps) << 8;
+}
+
 void Renderer::drawItems(const DrawList& list, const CameraView& camera, const Mat4& viewProj,
-                         const Mat4& lightViewProj, const QualityProfile& q) {
+                         const Mat4& lightViewProj, const QualityProfile& q, int width, int height) {
     const Frustum frustum(viewProj);
     const rl::RenderSettings& rs = list.render;
     glActiveTexture(GL_TEXTURE1);
@@ -649,10 +736,10 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
     GLuint boundLabel = whiteTexture_;
     Program* bound = nullptr;
     std::vector<Program*> prepared;
-    // Binds a batch's program and label; false when its program didn't build.
-    auto prepare = [&](std::size_t i) {
+    // Binds a batch's program (or `variant` of it) and label; false when its program didn't build.
+    auto prepare = [&](std::size_t i, int variant) {
         const BatchTarget& target = batchTargets_[i];
-        Program* program = surfaceProgram(target.variant);
+        Program* program = surfaceProgram(variant);
         if (!program) {
             return false;
         }
@@ -671,20 +758,64 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
         return true;
     };
     for (std::size_t i = layer; i < batches.size(); ++i) {
-        if (prepare(i)) {
+        if (prepare(i, batchTargets_[i].variant)) {
             drawBatch(i, static_cast<std::size_t>(batches[i].first));
         }
     }
     if (layer > 0) {
+        // The ground layer spans the view, so every lamp reaches it somewhere, and its shading would
+        // work out every lamp's light over all of it. It is drawn in parts of the screen instead,
+        // each part with only the lamps whose reach falls on it: a lamp whose reach misses a part
+        // would add exactly nothing to its pixels.
+        std::array<int, kLampColumns * kLampRows> reachingPart{};
+        for (int l = 0; l < lampCount; ++l) {
+            const auto rect =
+                reachOnScreen(*lamps[static_cast<std::size_t>(l)], viewProj, camera.nearClip, width, height);
+            for (int r = 0; r < kLampRows; ++r) {
+                for (int c = 0; c < kLampColumns; ++c) {
+                    if (rect[0] < (c + 1) * width / kLampColumns && rect[2] > c * width / kLampColumns &&
+                        rect[1] < (r + 1) * height / kLampRows && rect[3] > r * height / kLampRows) {
+                        reachingPart[static_cast<std::size_t>(r * kLampColumns + c)] = l + 1;
+                    }
+                }
+            }
+        }
         glDepthFunc(GL_EQUAL);
         glDepthMask(GL_FALSE);
         for (std::size_t i = layer; i-- > 0;) {
             // Batch i's instances reversed sit after the batches, from the end of the layer backwards.
             const auto first = static_cast<std::size_t>(batches[i].first);
-            if (prepare(i)) {
-                drawBatch(i,
-                          instances.size() + layerEnd - first - static_cast<std::size_t>(batches[i].count));
+            const std::size_t reversed =
+                instances.size() + layerEnd - first - static_cast<std::size_t>(batches[i].count);
+            const int variant = batchTargets_[i].variant;
+            if (withLamps(variant, 0) == variant) {
+                if (prepare(i, variant)) {
+                    drawBatch(i, reversed);
+                }
+                continue;
             }
+            // Each row of parts, runs of parts that need the same lamps drawn together.
+            glEnable(GL_SCISSOR_TEST);
+            for (int r = 0; r < kLampRows; ++r) {
+                for (int c = 0; c < kLampColumns;) {
+                    const int v =
+                        withLamps(variant, reachingPart[static_cast<std::size_t>(r * kLampColumns + c)]);
+                    int end = c + 1;
+                    while (end < kLampColumns &&
+                           withLamps(variant,
+                                     reachingPart[static_cast<std::size_t>(r * kLampColumns + end)]) == v) {
+                        ++end;
+                    }
+                    const int x0 = c * width / kLampColumns;
+                    const int y0 = r * height / kLampRows;
+                    glScissor(x0, y0, end * width / kLampColumns - x0, (r + 1) * height / kLampRows - y0);
+                    if (prepare(i, v)) {
+                        drawBatch(i, reversed);
+                    }
+                    c = end;
+                }
+            }
+            glDisable(GL_SCISSOR_TEST);
         }
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);

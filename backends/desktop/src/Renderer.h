@@ -99,8 +99,10 @@ private:
     void drawSky(const DrawList& list, const Mat4& viewProj, const rl::Color& background);
     Program* surfaceProgram(int variant);
     static int surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bool fog, int lamps);
+    // `variant` lighting no more than its first `lamps` lamps (never more than it did).
+    static int withLamps(int variant, int lamps);
     void drawItems(const DrawList& list, const CameraView& camera, const Mat4& viewProj,
-                   const Mat4& lightViewProj, const QualityProfile& q);
+                   const Mat4& lightViewProj, const QualityProfile& q, int width, int height);
     void drawLines(const DrawList& list, const Mat4& viewProj);
     void bloomPass(const CameraView& camera, int width, int height);
     void fullscreen() const;
