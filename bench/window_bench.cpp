@@ -7,7 +7,8 @@
 //
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench [frames]
 //
-// ROUTELINE_BENCH_SIZE=WxH draws at another size (a small one leaves out the cost of the pixels).
+// ROUTELINE_BENCH_SIZE=WxH draws at another size (a small one leaves out the cost of the pixels);
+// ROUTELINE_BENCH_SEED=N draws another career day: 4 draws the night (street lamps, lit windows).
 #include "backends/desktop/DesktopWindow.h"
 #include "host/GameHost.h"
 #include "rl/Facilities.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     ho.dataDir = dir;
     ho.contentDir = ROUTELINE_BENCH_CONTENT;
     ho.seed = 9; // a career draw of the day
+    if (const char* seed = std::getenv("ROUTELINE_BENCH_SEED")) {
+        ho.seed = static_cast<std::uint64_t>(std::strtoull(seed, nullptr, 10));
+    }
     app::GameHost host(ho);
     rl::World& world = host.createWorld();
     if (!setStatic("MenuManager.CareerMode", "true") || !setStatic("MenuManager.LevelNum", "0") ||
