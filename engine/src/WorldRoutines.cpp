@@ -18,8 +18,9 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint32_t kNoSlot = detail::kNoRoutineSlot;
 } // namespace
 
-// Kept apart from the resume itself, which stays small enough to sit inside the per-frame walk.
-bool World::routineLivesOn(Routine::promise_type& p) {
+// After a run that asked for attention. Kept apart from the resume itself, which stays small enough
+// to sit inside the per-frame walk.
+void World::attendRoutine(Routine::promise_type& p) {
     // It ended, threw or was asked to stop while it ran.
     if (std::exception_ptr error = std::exchange(detail::thrownByRoutine(), nullptr)) {
         reportComponentError(*routineSlots_[routines_[p.entry].slot].owner, "routine", error);
@@ -27,53 +28,38 @@ bool World::routineLivesOn(Routine::promise_type& p) {
     }
     if (p.stopRequested || Routine::Handle::from_promise(p).done()) {
         endRoutine(p);
-        return false;
+        return;
     }
     p.attention = false;
-    return true;
-}
-
-// Where the routine's new wait puts it in the walk.
-inline void World::settleRoutine(Routine::promise_type& p) {
+    // Or it waits for the end of the frame or a physics step, which the world's passes must know of.
+    const RoutineWait::Kind kind = std::exchange(p.waitKind, RoutineWait::Kind::None);
     RoutineEntry& e = routines_[p.entry];
-    const RoutineWait::Kind kind = p.waitKind;
-    // Taken: a suspension that names no wait of ours (an await of something else) waits a frame.
-    p.waitKind = RoutineWait::Kind::None;
-    e.kind = kind;
-    const std::int64_t frame = time_.frameCount;
-    e.readyFrame = frame + 1;
-    if (kind == RoutineWait::Kind::NextFrame || kind == RoutineWait::Kind::Until) {
-        return;
-    }
-    if (kind == RoutineWait::Kind::Seconds) {
-        e.deadline = time_.time + p.waitSeconds;
-        return;
-    }
-    if (kind == RoutineWait::Kind::RealSeconds) {
-        e.deadline = time_.unscaledTime + p.waitSeconds;
-        return;
-    }
-    switch (kind) {
-    case RoutineWait::Kind::EndOfFrame:
-        e.readyFrame = inEndOfFrame_ ? frame + 1 : frame;
+    if (kind == RoutineWait::Kind::EndOfFrame) {
+        e.kind = kind;
+        // Started or resumed at the end of a frame, it waits for the end of the next.
+        e.readyFrame = inEndOfFrame_ ? time_.frameCount + 1 : time_.frameCount;
         endOfFrameWaiters_ = true;
-        break;
-    case RoutineWait::Kind::FixedUpdate:
+    } else if (kind == RoutineWait::Kind::FixedUpdate) {
+        e.kind = kind;
         fixedStepWaiters_ = true;
-        break;
-    default:
-        break;
     }
 }
 
-inline void World::resumeRoutine(Routine::promise_type& p) {
+// Before the routine runs, its entry says "the next frame": what it means if the routine suspends on
+// something that is not one of our waits, and what NextFrame() leaves as it is. Any other wait writes
+// itself over it as the routine suspends. Nothing is settled after the run unless the routine asked
+// for attention; the entry may have moved meanwhile (routines started in the run), so it is written
+// before the run, never after.
+inline void World::resumeRoutine(RoutineEntry& e, std::int64_t nextFrame) {
+    Routine::promise_type& p = *e.promise;
+    e.kind = RoutineWait::Kind::NextFrame;
+    e.readyFrame = nextFrame;
     p.running = true;
     Routine::Handle::from_promise(p).resume();
     p.running = false;
-    if (p.attention && !routineLivesOn(p)) [[unlikely]] {
-        return;
+    if (p.attention) [[unlikely]] {
+        attendRoutine(p);
     }
-    settleRoutine(p);
 }
 
 RoutineHandle World::startRoutine(Component& owner, Routine routine) {
@@ -101,10 +87,15 @@ RoutineHandle World::startRoutine(Component& owner, Routine routine) {
     (owner.lastRoutine_ != kNoSlot ? routineSlots_[owner.lastRoutine_].ownerNext : owner.firstRoutine_) =
         slot;
     owner.lastRoutine_ = slot;
+    p.desk = &routineDesk_;
     p.entry = static_cast<std::uint32_t>(routines_.size());
-    routines_.push_back({&p, 0, kNever, RoutineWait::Kind::None, slot});
+    RoutineEntry& e = routines_.emplace_back();
+    e.promise = &p;
+    e.readyFrame = kNever;
+    e.slot = slot;
+    routineDesk_.entries = routines_.data();
     ++liveRoutines_;
-    resumeRoutine(p);
+    resumeRoutine(e, time_.frameCount + 1);
     return {id, slot};
 }
 
@@ -139,6 +130,7 @@ void World::compactRoutines() {
         }
     }
     routines_.resize(kept);
+    routineDesk_.entries = routines_.data();
     routinesDirty_ = false;
 }
 
@@ -184,57 +176,60 @@ void World::routinePass() {
     const std::int64_t frame = time_.frameCount;
     const double scaledNow = time_.time + kTimeSlack;
     const double realNow = time_.unscaledTime + kTimeSlack;
-    // Indexed: a routine that resumes may start others, which join the end of the list (and may move
-    // it). The walk never runs inside a routine, so none of the routines it meets is running.
-    std::size_t count = routines_.size();
+    // Routines started during the walk join the end of the list, and wait at least a frame from their
+    // start whatever their wait: the walk stops where the list ended when it began. Indexed: the list
+    // may move as it grows. The walk never runs inside a routine, so none of the routines it meets is
+    // running.
+    const std::size_t count = routines_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const RoutineEntry& e = routines_[i];
+        RoutineEntry& e = routines_[i];
         if (e.readyFrame > frame) {
             continue;
         }
-        Routine::promise_type& p = *e.promise;
         const RoutineWait::Kind kind = e.kind;
-        bool ready = false;
         if (kind == RoutineWait::Kind::NextFrame) {
-            ready = true;
         } else if (kind == RoutineWait::Kind::Seconds) {
-            ready = scaledNow >= e.deadline;
+            if (scaledNow < e.deadline) {
+                continue;
+            }
         } else if (kind == RoutineWait::Kind::RealSeconds) {
-            ready = realNow >= e.deadline;
+            if (realNow < e.deadline) {
+                continue;
+            }
         } else if (kind == RoutineWait::Kind::Until) {
+            // The condition is the game's code: it may start routines (the list may move) or stop
+            // this one.
             try {
-                const auto& condition = *static_cast<const detail::ConditionHeader*>(p.waitTarget);
-                ready = condition.test(condition);
+                const auto& condition = *static_cast<const detail::ConditionHeader*>(e.target);
+                if (!condition.test(condition) || !routines_[i].promise) {
+                    continue;
+                }
             } catch (...) {
-                const std::uint32_t slot = e.slot;
+                const std::uint32_t slot = routines_[i].slot;
                 reportComponentError(*routineSlots_[slot].owner, "routine's wait condition",
                                      std::current_exception());
                 stopRoutine({routineSlots_[slot].id, slot});
-                count = routines_.size();
                 continue;
             }
         } else {
+            bool ready = false;
             switch (kind) {
-            case RoutineWait::Kind::None:
-                ready = true;
-                break;
             case RoutineWait::Kind::Async: {
-                const auto* op = static_cast<const AsyncOperation*>(p.waitTarget);
+                const auto* op = static_cast<const AsyncOperation*>(e.target);
                 ready = !op || op->isDone();
                 break;
             }
             case RoutineWait::Kind::Routine:
-                ready = !routineRunning(*static_cast<const RoutineHandle*>(p.waitTarget));
+                ready = !routineRunning(*static_cast<const RoutineHandle*>(e.target));
                 break;
             default: // the end of the frame and physics steps have passes of their own
                 break;
             }
+            if (!ready) {
+                continue;
+            }
         }
-        if (!ready) {
-            continue;
-        }
-        resumeRoutine(p);
-        count = routines_.size();
+        resumeRoutine(routines_[i], frame + 1);
     }
     if (routinesDirty_) {
         compactRoutines();
@@ -252,7 +247,7 @@ void World::endOfFrameRoutines() {
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         const RoutineEntry& e = routines_[i];
         if (e.kind == RoutineWait::Kind::EndOfFrame && e.readyFrame <= frame && !e.promise->running) {
-            resumeRoutine(*e.promise);
+            resumeRoutine(routines_[i], frame + 1);
         }
     }
     inEndOfFrame_ = false;
@@ -270,7 +265,7 @@ void World::fixedStepRoutines() {
             continue;
         }
         if (routines_[i].readyFrame <= frame) {
-            resumeRoutine(*routines_[i].promise);
+            resumeRoutine(routines_[i], frame + 1);
         }
         waiting = waiting || routines_[i].kind == RoutineWait::Kind::FixedUpdate;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rl/Time.h"
+
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,10 @@ class AsyncOperation;
 using RoutineId = std::uint64_t;
 
 class Component;
+
+namespace detail {
+struct RoutineDesk;
+}
 
 // A started routine, as its starter sees it. Empty when the start was refused. The slot says where the
 // world keeps the routine, so that a handle finds it without a search; the id tells an ended routine
@@ -63,24 +69,23 @@ std::exception_ptr& thrownByRoutine() noexcept;
 class Routine {
 public:
     struct promise_type {
-        // What the routine waits for, as its wait writes it. Whatever a wait needs to keep (a
-        // condition, an operation, a handle) stays in the wait itself, which lives in the routine's
-        // frame while it waits; the promise only points at it.
-        RoutineWait::Kind waitKind = RoutineWait::Kind::None;
+        // Where the world keeps this routine: its desk, and its entry there. A wait writes itself
+        // straight into that entry as the routine suspends (what it waits for, its deadline, its
+        // condition), so that a resume needs no second look at the promise. Whatever a wait needs to
+        // keep (a condition, an operation, a handle) stays in the wait itself, which lives in the
+        // routine's frame while it waits.
+        detail::RoutineDesk* desk = nullptr;
+        std::uint32_t entry = 0; // in the world's list of running routines
         // The world's bookkeeping of a started routine. The rest of it (owner, id, slot in the handle
         // table) is in the world's entry for it: small as the promise is, the frame's first 64 bytes
         // hold all that a resume touches, the routine's first locals included.
         bool running = false;
         bool stopRequested = false;
-        // Anything but a plain wait happened in the last run (it ended, threw or was asked to stop):
-        // the world looks closer only then.
+        // Anything but a plain wait happened in the last run (it ended, threw, was asked to stop, or
+        // waits for the end of the frame or a physics step, which the world settles itself): the world
+        // looks closer only then.
         bool attention = false;
-        std::uint32_t entry = 0; // in the world's list of running routines
-        union {
-            double waitSeconds = 0; // Seconds / RealSeconds: how long
-            // Until: the condition wait; Async: the AsyncOperation; Routine: the RoutineHandle.
-            const void* waitTarget;
-        };
+        RoutineWait::Kind waitKind = RoutineWait::Kind::None; // the wait the world settles itself
 
         static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
         static void operator delete(void* frame, std::size_t size) noexcept {
@@ -133,20 +138,56 @@ private:
 };
 
 namespace detail {
-// Waits that are only a kind, or a kind and a number: they write into the suspended routine's
-// promise and nothing else, which keeps the common "wait a frame" to a single store.
-template <RoutineWait::Kind K> struct KindWait {
+// A running routine in its world's list, in the order routines started: what the per-frame walk
+// needs to know whether it is due, without touching the routine's frame until it is. The world
+// writes "the next frame" into it before every resume; a wait that means anything else writes itself
+// over that as the routine suspends.
+struct RoutineEntry {
+    Routine::promise_type* promise = nullptr; // null once ended
+    union {
+        double deadline = 0; // Seconds / RealSeconds: the time it is due
+        // Until: the condition wait; Async: the AsyncOperation; Routine: the RoutineHandle.
+        const void* target;
+    };
+    std::int64_t readyFrame = 0; // not before this frame; never, once ended
+    RoutineWait::Kind kind = RoutineWait::Kind::None;
+    std::uint32_t slot = 0; // in the world's handle table
+};
+// What a wait needs of its world: where the list of entries is now (it moves as it grows) and the
+// clock its deadlines are counted on.
+struct RoutineDesk {
+    RoutineEntry* entries = nullptr;
+    const Time* time = nullptr;
+};
+inline RoutineEntry& entryOf(const Routine::promise_type& p) noexcept {
+    return p.desk->entries[p.entry];
+}
+
+// The next frame is what the world writes before every resume: this wait writes nothing.
+struct NextFrameWait {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().waitKind = K; }
+    void await_suspend(Routine::Handle) const noexcept {}
+    void await_resume() const noexcept {}
+};
+// The end of the frame and a physics step set flags of the world's: the world settles them itself.
+template <RoutineWait::Kind K> struct SettledWait {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        Routine::promise_type& p = h.promise();
+        p.waitKind = K;
+        p.attention = true;
+    }
     void await_resume() const noexcept {}
 };
 template <RoutineWait::Kind K> struct TimedWait {
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        Routine::promise_type& p = h.promise();
-        p.waitKind = K;
-        p.waitSeconds = seconds;
+        const Routine::promise_type& p = h.promise();
+        RoutineEntry& e = entryOf(p);
+        e.kind = K;
+        const Time& t = *p.desk->time;
+        e.deadline = (K == RoutineWait::Kind::Seconds ? t.time : t.unscaledTime) + seconds;
     }
     void await_resume() const noexcept {}
 };
@@ -154,9 +195,9 @@ struct RoutineEndWait {
     RoutineHandle other;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        Routine::promise_type& p = h.promise();
-        p.waitKind = RoutineWait::Kind::Routine;
-        p.waitTarget = &other;
+        RoutineEntry& e = entryOf(h.promise());
+        e.kind = RoutineWait::Kind::Routine;
+        e.target = &other;
     }
     void await_resume() const noexcept {}
 };
@@ -172,9 +213,9 @@ template <class F, bool Negate> struct ConditionWait : ConditionHeader {
     explicit ConditionWait(G&& g) : ConditionHeader{&ConditionWait::holds}, condition(std::forward<G>(g)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        Routine::promise_type& p = h.promise();
-        p.waitKind = RoutineWait::Kind::Until;
-        p.waitTarget = static_cast<const ConditionHeader*>(this);
+        RoutineEntry& e = entryOf(h.promise());
+        e.kind = RoutineWait::Kind::Until;
+        e.target = static_cast<const ConditionHeader*>(this);
     }
     void await_resume() const noexcept {}
     static bool holds(const ConditionHeader& wait) {
@@ -193,24 +234,24 @@ struct AsyncWait {
     std::shared_ptr<AsyncOperation> op; // kept alive while the routine waits for it
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        Routine::promise_type& p = h.promise();
-        p.waitKind = RoutineWait::Kind::Async;
-        p.waitTarget = op.get();
+        RoutineEntry& e = entryOf(h.promise());
+        e.kind = RoutineWait::Kind::Async;
+        e.target = op.get();
     }
     void await_resume() const noexcept {}
 };
 } // namespace detail
 
 // Resume on the next frame, after the per-frame calls.
-inline detail::KindWait<RoutineWait::Kind::NextFrame> NextFrame() {
+inline detail::NextFrameWait NextFrame() {
     return {};
 }
 // Resume at the end of this frame, after everything else of it.
-inline detail::KindWait<RoutineWait::Kind::EndOfFrame> EndOfFrame() {
+inline detail::SettledWait<RoutineWait::Kind::EndOfFrame> EndOfFrame() {
     return {};
 }
 // Resume after the next physics step.
-inline detail::KindWait<RoutineWait::Kind::FixedUpdate> WaitForFixedUpdate() {
+inline detail::SettledWait<RoutineWait::Kind::FixedUpdate> WaitForFixedUpdate() {
     return {};
 }
 // Resume once this many seconds of scaled game time have passed (stands still at time scale 0).

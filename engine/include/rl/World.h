@@ -202,15 +202,9 @@ public:
 
 private:
     struct InvokeRecord;
-    // A running routine in the world's list, in the order routines started: what the per-frame walk
-    // needs to know whether it is due, without touching the routine's frame until it is.
-    struct RoutineEntry {
-        Routine::promise_type* promise = nullptr; // null once ended
-        double deadline = 0;                      // Seconds / RealSeconds
-        std::int64_t readyFrame = 0;              // not before this frame; never, once ended
-        RoutineWait::Kind kind = RoutineWait::Kind::None;
-        std::uint32_t slot = 0; // in the handle table
-    };
+    // A running routine in the world's list, in the order routines started (see Routine.h: its waits
+    // write into it).
+    using RoutineEntry = detail::RoutineEntry;
     // The handle table: a handle's slot, and the routine in it while the ids agree; also what the
     // routine's frame need not carry (its owner and the owner's other routines).
     struct RoutineSlot {
@@ -253,9 +247,8 @@ private:
     void routinePass();
     void endOfFrameRoutines();
     void fixedStepRoutines();
-    void resumeRoutine(Routine::promise_type& routine);
-    bool routineLivesOn(Routine::promise_type& routine);
-    void settleRoutine(Routine::promise_type& routine);
+    void resumeRoutine(RoutineEntry& entry, std::int64_t nextFrame);
+    void attendRoutine(Routine::promise_type& routine);
     void endRoutine(Routine::promise_type& routine);
     void compactRoutines();
     void invokePass();
@@ -310,6 +303,7 @@ private:
     bool rootsToDrop_ = false;
 
     std::vector<RoutineEntry> routines_;
+    detail::RoutineDesk routineDesk_{nullptr, &time_}; // where routines_ is now, for the waits
     std::vector<RoutineSlot> routineSlots_;
     std::uint32_t freeRoutineSlot_ = 0xFFFFFFFFu;
     std::size_t liveRoutines_ = 0;
