@@ -1,5 +1,6 @@
 #include "Probe.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -326,6 +327,198 @@ TEST(Routines, WaitWhileAndAnEmptyCondition) {
     e->StartCoroutine(e->run());
     world.frame();
     EXPECT_TRUE(e->done) << "an empty condition holds at once";
+}
+
+// A wait writes itself into the world's entry for its routine as the routine suspends. The entry can
+// have moved by then: routines started inside the run grow the world's list.
+class Spawner : public rl::Component {
+public:
+    std::vector<std::string> log;
+    void note(const std::string& what) {
+        log.push_back(what + "@" + std::to_string(world().time().frameCount));
+    }
+    rl::Routine timed(std::string name, double seconds, bool real) {
+        if (real) {
+            co_await rl::WaitForSecondsRealtime(seconds);
+        } else {
+            co_await rl::WaitForSeconds(seconds);
+        }
+        note(name);
+    }
+    rl::Routine spawner(int count) {
+        co_await rl::NextFrame(); // what follows runs inside the frame's walk
+        for (int i = 0; i < count; ++i) {
+            StartCoroutine(timed("inner" + std::to_string(i), (i % 4) / 60.0, i % 2 == 1));
+        }
+        co_await rl::WaitForSeconds(0.5);
+        note("spawner");
+    }
+};
+
+TEST(Routines, TimedWaitsStartedInsideAnotherRoutinesRunFindTheirPlaceAfterTheListMoves) {
+    rl::World world;
+    auto* s = world.createObject("S")->AddComponent<Spawner>();
+    world.frame(); // frame 1
+    s->StartCoroutine(s->spawner(100));
+    world.runFrames(40);
+    // Started in frame 2's walk, none resumes in it: a wait of k frames' worth ends on frame 2 + k,
+    // a wait of nothing on frame 3; each frame in the order they started. The spawner's own half
+    // second, written after its list grew a hundredfold, ends on frame 32.
+    std::vector<std::string> expected;
+    for (int frame = 3; frame <= 5; ++frame) {
+        for (int i = 0; i < 100; ++i) {
+            if (2 + std::max(1, i % 4) == frame) {
+                expected.push_back("inner" + std::to_string(i) + "@" + std::to_string(frame));
+            }
+        }
+    }
+    expected.push_back("spawner@32");
+    EXPECT_EQ(s->log, expected);
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
+TEST(Routines, TimeScaleZeroThenBackHoldsScaledWaitsOnlyAndAZeroWaitIsStillTheNextFrame) {
+    rl::World world;
+    auto* s = world.createObject("S")->AddComponent<Spawner>();
+    world.frame(); // frame 1, 1/60 s
+    s->StartCoroutine(s->timed("scaled", 1.0, false));
+    s->StartCoroutine(s->timed("real", 1.0, true));
+    world.runFrames(10); // frames 2-11
+    world.setTimeScale(0);
+    world.runFrames(8); // frames 12-19: scaled time stands still
+    s->StartCoroutine(s->timed("zero", 0.0, false));
+    s->StartCoroutine(s->timed("held", 0.25, false));
+    world.runFrames(22); // frames 20-41
+    world.setTimeScale(1);
+    world.runFrames(100);
+    // 10 frames of scaled time before the pause and 50 after it make the second; the quarter second
+    // started in the pause takes 15 frames from its end.
+    EXPECT_EQ(s->log, (std::vector<std::string>{"zero@20", "held@56", "real@61", "scaled@91"}));
+}
+
+// A routine stopped while it waits, by one that waits for the same and resumes just before it, never
+// resumes, whatever it waits for; a routine the stopper starts in the same pass takes the freed place
+// and resumes on the next frame.
+struct StopCase {
+    const char* name;
+    int kind;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Stoppable : public rl::Component {
+public:
+    std::vector<std::string> log;
+    bool flag = true;
+    std::shared_ptr<rl::AsyncOperation> op = std::make_shared<rl::AsyncOperation>();
+    rl::RoutineHandle victim;
+    void note(const std::string& what) {
+        log.push_back(what + "@" + std::to_string(world().time().frameCount));
+    }
+    rl::Routine waitOnce(int kind, bool kills) {
+        switch (kind) {
+        case 0:
+            co_await rl::NextFrame();
+            break;
+        case 1:
+            co_await rl::WaitForSeconds(0.0);
+            break;
+        case 2:
+            co_await rl::WaitForSecondsRealtime(0.0);
+            break;
+        case 3:
+            co_await rl::WaitUntil([this] { return flag; });
+            break;
+        case 4:
+            co_await rl::WaitFor(op);
+            break;
+        case 5:
+            co_await rl::WaitFor(rl::RoutineHandle{});
+            break;
+        case 6:
+            co_await rl::EndOfFrame();
+            break;
+        default:
+            co_await rl::WaitForFixedUpdate();
+            break;
+        }
+        if (kills) {
+            StopCoroutine(victim);
+            StartCoroutine(after());
+            note("killer");
+        } else {
+            note("victim");
+        }
+    }
+    rl::Routine after() {
+        co_await rl::WaitForSeconds(0.0);
+        note("after");
+    }
+};
+
+class StopWhileWaiting : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopWhileWaiting, NeverResumesAndItsPlaceGoesToTheNext) {
+    rl::WorldOptions options;
+    options.fixedDeltaTime = static_cast<float>(1.0 / 60.0); // one physics step a frame
+    rl::World world(std::move(options));
+    auto* s = world.createObject("S")->AddComponent<Stoppable>();
+    s->op->finish();
+    world.frame(); // frame 1
+    s->StartCoroutine(s->waitOnce(GetParam().kind, true));
+    s->victim = s->StartCoroutine(s->waitOnce(GetParam().kind, false));
+    world.runFrames(4);
+    EXPECT_EQ(s->log, (std::vector<std::string>{"killer@2", "after@3"}));
+    EXPECT_FALSE(world.routineRunning(s->victim));
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
+const StopCase kStopCases[] = {
+    {"NextFrame", 0}, {"Seconds", 1},      {"RealSeconds", 2}, {"Until", 3},
+    {"Async", 4},     {"EndedRoutine", 5}, {"EndOfFrame", 6},  {"FixedUpdate", 7},
+};
+
+INSTANTIATE_TEST_SUITE_P(Waits, StopWhileWaiting, ::testing::ValuesIn(kStopCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Waits for the end of the frame and for a physics step set the world's own flags: a routine that
+// takes turns between them resumes after each in order, once a frame for the physics step even when a
+// frame takes two steps.
+class Stepper : public rl::Component {
+public:
+    std::vector<std::string> log;
+    void note(const std::string& what) {
+        log.push_back(what + "@" + std::to_string(world().time().frameCount));
+    }
+    rl::Routine run() {
+        co_await rl::WaitForFixedUpdate();
+        note("step");
+        co_await rl::WaitForFixedUpdate();
+        note("step");
+        co_await rl::EndOfFrame();
+        note("end");
+        co_await rl::EndOfFrame();
+        note("end");
+        co_await rl::WaitForFixedUpdate();
+        note("step");
+        co_await rl::WaitForSeconds(0.0);
+        note("seconds");
+    }
+};
+
+TEST(Routines, EndOfFrameAndPhysicsStepWaitsTakeTurns) {
+    rl::WorldOptions options;
+    options.fixedDeltaTime = static_cast<float>(1.0 / 120.0); // two physics steps a frame
+    rl::World world(std::move(options));
+    auto* s = world.createObject("S")->AddComponent<Stepper>();
+    world.frame(); // frame 1
+    s->StartCoroutine(s->run());
+    world.runFrames(8);
+    EXPECT_EQ(s->log,
+              (std::vector<std::string>{"step@2", "step@3", "end@3", "end@4", "step@5", "seconds@6"}));
+    EXPECT_EQ(world.routineCount(), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------------
