@@ -94,6 +94,8 @@ void freeRoutineFrame(void* frame, std::size_t size) noexcept {
     pool.free[c] = f;
 }
 
+constinit thread_local RoutineContext runningRoutine{nullptr, nullptr};
+
 std::exception_ptr& thrownByRoutine() noexcept {
     thread_local std::exception_ptr thrown;
     return thrown;

@@ -5,6 +5,8 @@
 #include "rl/World.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -16,6 +18,22 @@ namespace rl {
 namespace {
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint32_t kNoSlot = detail::kNoRoutineSlot;
+constexpr std::size_t kRoutineWaitKinds = static_cast<std::size_t>(RoutineWait::Kind::Routine) + 1;
+
+// The runs of one pass see this world's clock (each run brings its own entry), and what was there
+// before comes back after: the pass may run inside a routine of another world.
+class RunScope {
+public:
+    explicit RunScope(const Time& time) : saved_(detail::runningRoutine) {
+        detail::runningRoutine = {nullptr, &time};
+    }
+    ~RunScope() { detail::runningRoutine = saved_; }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    detail::RoutineContext saved_;
+};
 } // namespace
 
 // After a run that asked for attention. Kept apart from the resume itself, which stays small enough
@@ -47,13 +65,14 @@ void World::attendRoutine(Routine::promise_type& p) {
 
 // Before the routine runs, its entry says "the next frame": what it means if the routine suspends on
 // something that is not one of our waits, and what NextFrame() leaves as it is. Any other wait writes
-// itself over it as the routine suspends. Nothing is settled after the run unless the routine asked
-// for attention; the entry may have moved meanwhile (routines started in the run), so it is written
-// before the run, never after.
+// itself over it as the routine suspends, through the running routine's context. Nothing is settled
+// after the run unless the routine asked for attention; the entry may have moved meanwhile (routines
+// started in the run), so it is written before the run, never after.
 inline void World::resumeRoutine(RoutineEntry& e, std::int64_t nextFrame) {
     Routine::promise_type& p = *e.promise;
     e.kind = RoutineWait::Kind::NextFrame;
     e.readyFrame = nextFrame;
+    detail::runningRoutine.entry = &e;
     p.running = true;
     Routine::Handle::from_promise(p).resume();
     p.running = false;
@@ -87,15 +106,27 @@ RoutineHandle World::startRoutine(Component& owner, Routine routine) {
     (owner.lastRoutine_ != kNoSlot ? routineSlots_[owner.lastRoutine_].ownerNext : owner.firstRoutine_) =
         slot;
     owner.lastRoutine_ = slot;
-    p.desk = &routineDesk_;
+    // Started by another routine's run, perhaps: the list may move under that routine's entry, which
+    // its own wait writes once this one is back.
+    detail::RoutineContext outer = detail::runningRoutine;
+    constexpr std::size_t kElsewhere = std::numeric_limits<std::size_t>::max();
+    std::size_t outerAt = kElsewhere;
+    if (outer.entry && std::less_equal<>{}(routines_.data(), outer.entry) &&
+        std::less<>{}(outer.entry, routines_.data() + routines_.size())) {
+        outerAt = static_cast<std::size_t>(outer.entry - routines_.data());
+    }
     p.entry = static_cast<std::uint32_t>(routines_.size());
     RoutineEntry& e = routines_.emplace_back();
     e.promise = &p;
     e.readyFrame = kNever;
     e.slot = slot;
-    routineDesk_.entries = routines_.data();
     ++liveRoutines_;
+    detail::runningRoutine.time = &time_;
     resumeRoutine(e, time_.frameCount + 1);
+    if (outerAt != kElsewhere) {
+        outer.entry = &routines_[outerAt];
+    }
+    detail::runningRoutine = outer;
     return {id, slot};
 }
 
@@ -130,7 +161,6 @@ void World::compactRoutines() {
         }
     }
     routines_.resize(kept);
-    routineDesk_.entries = routines_.data();
     routinesDirty_ = false;
 }
 
@@ -171,61 +201,46 @@ std::size_t World::routineCount() const {
 
 // One walk over the running routines in the order they started, which every kind of wait shares:
 // what is due resumes; a routine that is not due costs a look at its entry, not at its frame. The
-// waits the game uses most are tested first, without a jump.
+// timed waits and the next frame take one comparison: the entry's deadline against the clock of its
+// kind (for the next frame, a clock that is always past it); everything else is looked at on the side.
 void World::routinePass() {
     const std::int64_t frame = time_.frameCount;
-    const double scaledNow = time_.time + kTimeSlack;
-    const double realNow = time_.unscaledTime + kTimeSlack;
+    std::array<double, kRoutineWaitKinds> now;
+    now.fill(std::numeric_limits<double>::quiet_NaN()); // never past anything: look closer
+    now[static_cast<std::size_t>(RoutineWait::Kind::NextFrame)] = std::numeric_limits<double>::infinity();
+    now[static_cast<std::size_t>(RoutineWait::Kind::Seconds)] = time_.time + kTimeSlack;
+    now[static_cast<std::size_t>(RoutineWait::Kind::RealSeconds)] = time_.unscaledTime + kTimeSlack;
     // Routines started during the walk join the end of the list, and wait at least a frame from their
     // start whatever their wait: the walk stops where the list ended when it began. Indexed: the list
     // may move as it grows. The walk never runs inside a routine, so none of the routines it meets is
     // running.
     const std::size_t count = routines_.size();
+    const RunScope scope(time_);
     for (std::size_t i = 0; i < count; ++i) {
-        RoutineEntry& e = routines_[i];
+        const RoutineEntry& e = routines_[i];
         if (e.readyFrame > frame) {
             continue;
         }
+        // (The deadline is read whatever the wait: for those that keep a pointer there, the clock is
+        // never past it, and for the next frame always.)
         const RoutineWait::Kind kind = e.kind;
-        if (kind == RoutineWait::Kind::NextFrame) {
-        } else if (kind == RoutineWait::Kind::Seconds) {
-            if (scaledNow < e.deadline) {
-                continue;
-            }
-        } else if (kind == RoutineWait::Kind::RealSeconds) {
-            if (realNow < e.deadline) {
-                continue;
-            }
-        } else if (kind == RoutineWait::Kind::Until) {
-            // The condition is the game's code: it may start routines (the list may move) or stop
-            // this one.
-            try {
-                const auto& condition = *static_cast<const detail::ConditionHeader*>(e.target);
-                if (!condition.test(condition) || !routines_[i].promise) {
+        if (!(now[static_cast<std::size_t>(kind)] >= e.deadline)) {
+            if (kind == RoutineWait::Kind::Until) {
+                // The condition is the game's code: it may start routines (the list may move) or
+                // stop this one.
+                try {
+                    const auto& condition = *static_cast<const detail::ConditionHeader*>(e.target);
+                    if (!condition.test(condition) || !routines_[i].promise) {
+                        continue;
+                    }
+                } catch (...) {
+                    const std::uint32_t slot = routines_[i].slot;
+                    reportComponentError(*routineSlots_[slot].owner, "routine's wait condition",
+                                         std::current_exception());
+                    stopRoutine({routineSlots_[slot].id, slot});
                     continue;
                 }
-            } catch (...) {
-                const std::uint32_t slot = routines_[i].slot;
-                reportComponentError(*routineSlots_[slot].owner, "routine's wait condition",
-                                     std::current_exception());
-                stopRoutine({routineSlots_[slot].id, slot});
-                continue;
-            }
-        } else {
-            bool ready = false;
-            switch (kind) {
-            case RoutineWait::Kind::Async: {
-                const auto* op = static_cast<const AsyncOperation*>(e.target);
-                ready = !op || op->isDone();
-                break;
-            }
-            case RoutineWait::Kind::Routine:
-                ready = !routineRunning(*static_cast<const RoutineHandle*>(e.target));
-                break;
-            default: // the end of the frame and physics steps have passes of their own
-                break;
-            }
-            if (!ready) {
+            } else if (!waitIsOver(e)) {
                 continue;
             }
         }
@@ -236,6 +251,23 @@ void World::routinePass() {
     }
 }
 
+// The waits that are neither a time nor a condition.
+bool World::waitIsOver(const RoutineEntry& e) const {
+    switch (e.kind) {
+    case RoutineWait::Kind::NextFrame:
+        return true;
+    case RoutineWait::Kind::Async: {
+        const auto* op = static_cast<const AsyncOperation*>(e.target);
+        return !op || op->isDone();
+    }
+    case RoutineWait::Kind::Routine:
+        return !routineRunning(*static_cast<const RoutineHandle*>(e.target));
+    default: // the timed ones are not due yet; the end of the frame and physics steps have passes of their
+             // own
+        return false;
+    }
+}
+
 // At the end of the frame, after the systems' drawing: the routines waiting for it.
 void World::endOfFrameRoutines() {
     if (!endOfFrameWaiters_) {
@@ -243,6 +275,7 @@ void World::endOfFrameRoutines() {
     }
     endOfFrameWaiters_ = false;
     inEndOfFrame_ = true;
+    const RunScope scope(time_);
     const std::int64_t frame = time_.frameCount;
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         const RoutineEntry& e = routines_[i];
@@ -259,6 +292,7 @@ void World::endOfFrameRoutines() {
 // After a physics step: the routines waiting for one, in the order they started.
 void World::fixedStepRoutines() {
     bool waiting = false;
+    const RunScope scope(time_);
     const std::int64_t frame = time_.frameCount;
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         if (routines_[i].kind != RoutineWait::Kind::FixedUpdate || routines_[i].promise->running) {

@@ -18,10 +18,6 @@ using RoutineId = std::uint64_t;
 
 class Component;
 
-namespace detail {
-struct RoutineDesk;
-}
-
 // A started routine, as its starter sees it. Empty when the start was refused. The slot says where the
 // world keeps the routine, so that a handle finds it without a search; the id tells an ended routine
 // from a later one in the same slot.
@@ -69,16 +65,11 @@ std::exception_ptr& thrownByRoutine() noexcept;
 class Routine {
 public:
     struct promise_type {
-        // Where the world keeps this routine: its desk, and its entry there. A wait writes itself
-        // straight into that entry as the routine suspends (what it waits for, its deadline, its
-        // condition), so that a resume needs no second look at the promise. Whatever a wait needs to
-        // keep (a condition, an operation, a handle) stays in the wait itself, which lives in the
-        // routine's frame while it waits.
-        detail::RoutineDesk* desk = nullptr;
-        std::uint32_t entry = 0; // in the world's list of running routines
         // The world's bookkeeping of a started routine. The rest of it (owner, id, slot in the handle
-        // table) is in the world's entry for it: small as the promise is, the frame's first 64 bytes
-        // hold all that a resume touches, the routine's first locals included.
+        // table, what it waits for) is in the world's entry for it, which the routine's waits write
+        // themselves (see RoutineEntry): small as the promise is, the frame's first 64 bytes hold all
+        // that a resume touches, the routine's first locals included.
+        std::uint32_t entry = 0; // in the world's list of running routines
         bool running = false;
         bool stopRequested = false;
         // Anything but a plain wait happened in the last run (it ended, threw, was asked to stop, or
@@ -153,15 +144,14 @@ struct RoutineEntry {
     RoutineWait::Kind kind = RoutineWait::Kind::None;
     std::uint32_t slot = 0; // in the world's handle table
 };
-// What a wait needs of its world: where the list of entries is now (it moves as it grows) and the
-// clock its deadlines are counted on.
-struct RoutineDesk {
-    RoutineEntry* entries = nullptr;
-    const Time* time = nullptr;
+// The routine running now on this thread, as its waits see it: its entry in its world's list (where
+// it is now: the list moves as it grows) and the clock of that world. The world sets it around every
+// run and puts back what was there before (a routine may start another, or run another world).
+struct RoutineContext {
+    RoutineEntry* entry;
+    const Time* time;
 };
-inline RoutineEntry& entryOf(const Routine::promise_type& p) noexcept {
-    return p.desk->entries[p.entry];
-}
+extern constinit thread_local RoutineContext runningRoutine;
 
 // The next frame is what the world writes before every resume: this wait writes nothing.
 struct NextFrameWait {
@@ -182,20 +172,20 @@ template <RoutineWait::Kind K> struct SettledWait {
 template <RoutineWait::Kind K> struct TimedWait {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept {
-        const Routine::promise_type& p = h.promise();
-        RoutineEntry& e = entryOf(p);
+    void await_suspend(Routine::Handle) const noexcept {
+        const RoutineContext& running = runningRoutine;
+        RoutineEntry& e = *running.entry;
         e.kind = K;
-        const Time& t = *p.desk->time;
-        e.deadline = (K == RoutineWait::Kind::Seconds ? t.time : t.unscaledTime) + seconds;
+        e.deadline =
+            (K == RoutineWait::Kind::Seconds ? running.time->time : running.time->unscaledTime) + seconds;
     }
     void await_resume() const noexcept {}
 };
 struct RoutineEndWait {
     RoutineHandle other;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept {
-        RoutineEntry& e = entryOf(h.promise());
+    void await_suspend(Routine::Handle) const noexcept {
+        RoutineEntry& e = *runningRoutine.entry;
         e.kind = RoutineWait::Kind::Routine;
         e.target = &other;
     }
@@ -212,8 +202,8 @@ template <class F, bool Negate> struct ConditionWait : ConditionHeader {
     template <class G>
     explicit ConditionWait(G&& g) : ConditionHeader{&ConditionWait::holds}, condition(std::forward<G>(g)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept {
-        RoutineEntry& e = entryOf(h.promise());
+    void await_suspend(Routine::Handle) const noexcept {
+        RoutineEntry& e = *runningRoutine.entry;
         e.kind = RoutineWait::Kind::Until;
         e.target = static_cast<const ConditionHeader*>(this);
     }
@@ -233,8 +223,8 @@ template <class F, bool Negate> struct ConditionWait : ConditionHeader {
 struct AsyncWait {
     std::shared_ptr<AsyncOperation> op; // kept alive while the routine waits for it
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept {
-        RoutineEntry& e = entryOf(h.promise());
+    void await_suspend(Routine::Handle) const noexcept {
+        RoutineEntry& e = *runningRoutine.entry;
         e.kind = RoutineWait::Kind::Async;
         e.target = op.get();
     }

@@ -203,7 +203,7 @@ public:
 private:
     struct InvokeRecord;
     // A running routine in the world's list, in the order routines started (see Routine.h: its waits
-    // write into it).
+    // write themselves into it).
     using RoutineEntry = detail::RoutineEntry;
     // The handle table: a handle's slot, and the routine in it while the ids agree; also what the
     // routine's frame need not carry (its owner and the owner's other routines).
@@ -245,6 +245,7 @@ private:
     void mirrorCallable(Component& c);
     void dropDestroyedRoots();
     void routinePass();
+    bool waitIsOver(const RoutineEntry& entry) const;
     void endOfFrameRoutines();
     void fixedStepRoutines();
     void resumeRoutine(RoutineEntry& entry, std::int64_t nextFrame);
@@ -303,7 +304,6 @@ private:
     bool rootsToDrop_ = false;
 
     std::vector<RoutineEntry> routines_;
-    detail::RoutineDesk routineDesk_{nullptr, &time_}; // where routines_ is now, for the waits
     std::vector<RoutineSlot> routineSlots_;
     std::uint32_t freeRoutineSlot_ = 0xFFFFFFFFu;
     std::size_t liveRoutines_ = 0;
