@@ -1,5 +1,7 @@
 #include "ContentFolder.h"
 
+#include "QuickJson.h"
+
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -118,6 +120,11 @@ bool parseJson(std::string_view text, nlohmann::ordered_json& out, std::string& 
         error = "bad JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
                 ": lists and objects nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
+    }
+    // Good files, nearly all of them, are read by the quick reader; whatever it doesn't take, the
+    // library reads again, and words what is wrong.
+    if (quickParseJson(text, out)) {
+        return true;
     }
     try {
         out = nlohmann::ordered_json::parse(text.begin(), text.end());

@@ -1,0 +1,337 @@
+#include "QuickJson.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+namespace rl::scenedata {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool document(json& out) {
+        space();
+        if (!value(out)) {
+            return false;
+        }
+        space();
+        return p_ == end_;
+    }
+
+private:
+    void space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+            ++p_;
+        }
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) {
+            return false;
+        }
+        p_ += word.size();
+        return true;
+    }
+
+    bool value(json& out) {
+        if (p_ == end_) {
+            return false;
+        }
+        switch (*p_) {
+        case '{':
+            return object(out);
+        case '[':
+            return array(out);
+        case '"': {
+            out = json::string_t();
+            return string(*out.get_ptr<json::string_t*>());
+        }
+        case 't':
+            out = true;
+            return literal("true");
+        case 'f':
+            out = false;
+            return literal("false");
+        case 'n':
+            out = nullptr;
+            return literal("null");
+        default:
+            return number(out);
+        }
+    }
+
+    bool object(json& out) {
+        ++p_; // {
+        out = json::object();
+        auto& members = *out.get_ptr<json::object_t*>();
+        space();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (p_ == end_ || *p_ != '"') {
+                return false;
+            }
+            std::string key;
+            if (!string(key)) {
+                return false;
+            }
+            space();
+            if (p_ == end_ || *p_ != ':') {
+                return false;
+            }
+            ++p_;
+            space();
+            // As the library does: a key given twice keeps its first place and takes its last value.
+            json* slot = nullptr;
+            for (auto& member : members) {
+                if (member.first == key) {
+                    slot = &member.second;
+                    break;
+                }
+            }
+            if (!slot) {
+                slot = &members.emplace_back(std::move(key), json()).second;
+            }
+            if (!value(*slot)) {
+                return false;
+            }
+            space();
+            if (p_ == end_) {
+                return false;
+            }
+            if (*p_ == ',') {
+                ++p_;
+                space();
+                continue;
+            }
+            if (*p_ == '}') {
+                ++p_;
+                return true;
+            }
+            return false;
+        }
+    }
+
+    bool array(json& out) {
+        ++p_; // [
+        out = json::array();
+        auto& items = *out.get_ptr<json::array_t*>();
+        space();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (!value(items.emplace_back())) {
+                return false;
+            }
+            space();
+            if (p_ == end_) {
+                return false;
+            }
+            if (*p_ == ',') {
+                ++p_;
+                space();
+                continue;
+            }
+            if (*p_ == ']') {
+                ++p_;
+                return true;
+            }
+            return false;
+        }
+    }
+
+    // The bytes after a lead byte of a UTF-8 sequence, checked as the library checks them.
+    bool utf8(unsigned char lead) {
+        auto in = [this](std::ptrdiff_t at, unsigned char lo, unsigned char hi) {
+            if (end_ - p_ <= at) {
+                return false;
+            }
+            const auto c = static_cast<unsigned char>(p_[at]);
+            return c >= lo && c <= hi;
+        };
+        int length = 0;
+        bool ok = false;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            ok = in(1, 0x80, 0xBF);
+        } else if (lead == 0xE0) {
+            length = 3;
+            ok = in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF);
+        } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+            length = 3;
+            ok = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF);
+        } else if (lead == 0xED) {
+            length = 3;
+            ok = in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF);
+        } else if (lead == 0xF0) {
+            length = 4;
+            ok = in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
+        } else if (lead >= 0xF1 && lead <= 0xF3) {
+            length = 4;
+            ok = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
+        } else if (lead == 0xF4) {
+            length = 4;
+            ok = in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
+        }
+        if (ok) {
+            p_ += length;
+        }
+        return ok;
+    }
+
+    bool string(std::string& out) {
+        ++p_; // "
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
+                   static_cast<unsigned char>(*p_) < 0x80) {
+                ++p_;
+            }
+            out.append(run, static_cast<std::size_t>(p_ - run));
+            if (p_ == end_) {
+                return false;
+            }
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) {
+                return false; // a control character: the library tells it
+            }
+            if (c >= 0x80) {
+                const char* start = p_;
+                if (!utf8(c)) {
+                    return false;
+                }
+                out.append(start, static_cast<std::size_t>(p_ - start));
+                continue;
+            }
+            // A backslash: the simple escapes here, \u to the library.
+            if (end_ - p_ < 2) {
+                return false;
+            }
+            char plain = 0;
+            switch (p_[1]) {
+            case '"':
+                plain = '"';
+                break;
+            case '\\':
+                plain = '\\';
+                break;
+            case '/':
+                plain = '/';
+                break;
+            case 'b':
+                plain = '\b';
+                break;
+            case 'f':
+                plain = '\f';
+                break;
+            case 'n':
+                plain = '\n';
+                break;
+            case 'r':
+                plain = '\r';
+                break;
+            case 't':
+                plain = '\t';
+                break;
+            default:
+                return false;
+            }
+            out.push_back(plain);
+            p_ += 2;
+        }
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    // JSON's number: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?. Whole numbers become signed
+    // (with a minus) or unsigned integers, the rest doubles, as the library makes them.
+    bool number(json& out) {
+        const char* start = p_;
+        if (p_ != end_ && *p_ == '-') {
+            ++p_;
+        }
+        if (p_ == end_ || !digit(*p_)) {
+            return false;
+        }
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && digit(*p_)) {
+                ++p_;
+            }
+        }
+        bool whole = true;
+        if (p_ != end_ && *p_ == '.') {
+            whole = false;
+            ++p_;
+            if (p_ == end_ || !digit(*p_)) {
+                return false;
+            }
+            while (p_ != end_ && digit(*p_)) {
+                ++p_;
+            }
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            whole = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
+                ++p_;
+            }
+            if (p_ == end_ || !digit(*p_)) {
+                return false;
+            }
+            while (p_ != end_ && digit(*p_)) {
+                ++p_;
+            }
+        }
+        if (whole && *start == '-') {
+            std::int64_t v = 0;
+            const auto r = std::from_chars(start, p_, v);
+            if (r.ec != std::errc() || r.ptr != p_) {
+                return false; // beyond 64 bits: the library makes a double of it
+            }
+            out = v;
+            return true;
+        }
+        if (whole) {
+            std::uint64_t v = 0;
+            const auto r = std::from_chars(start, p_, v);
+            if (r.ec != std::errc() || r.ptr != p_) {
+                return false;
+            }
+            out = v;
+            return true;
+        }
+        double v = 0;
+        const auto r = std::from_chars(start, p_, v);
+        if (r.ec != std::errc() || r.ptr != p_) {
+            return false; // out of a double's range: left to the library
+        }
+        out = v;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+} // namespace
+
+bool quickParseJson(std::string_view text, nlohmann::ordered_json& out) {
+    return Reader(text).document(out);
+}
+
+} // namespace rl::scenedata
