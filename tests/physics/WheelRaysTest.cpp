@@ -20,7 +20,7 @@ struct Site {
     explicit Site(bool throughBroadphase)
         : world(physicstest::PhysicsFixture::options()),
           physics(std::make_unique<backends::BulletPhysics>(world)) {
-        physics->setWheelRaysThroughBroadphase(throughBroadphase);
+        physics->setThroughWholeBroadphase(throughBroadphase);
         box("Ground", {0, -0.5f, 0}, {400, 1, 400});
     }
     ~Site() { physics.reset(); }
@@ -70,6 +70,7 @@ struct Site {
     rl::World world;
     std::unique_ptr<backends::BulletPhysics> physics;
     BusVehicle* bus = nullptr;
+    physicstest::ContactLog* log = nullptr;
 };
 
 class WheelRays : public ::testing::Test {
@@ -172,7 +173,17 @@ TEST_F(WheelRays, ADrivingBusAcrossLaneMarkingsAndTiedSurfacesFeelsTheSameAsThro
                 }
             }
         }
+        // Route-point volumes the bus drives through, and a wall it runs into at the end: its box's
+        // pairs with them are found among the nearby statics too.
+        for (int i = 0; i < 6; ++i) {
+            rl::GameObject* gate = s->box("Gate" + std::to_string(i),
+                                          {0, 1.5f, 10.0f + 12.0f * static_cast<float>(i)}, {8, 3, 2});
+            gate->GetComponent<rl::BoxCollider>()->isTrigger = true;
+            gate->setTag("Gate");
+        }
+        s->box("Wall", {12.0f, 1.0f, 75.0f}, {30, 2, 1})->setTag("Wall");
         s->spawn();
+        s->log = s->bus->gameObject()->AddComponent<physicstest::ContactLog>();
     }
     for (int i = 0; i < 800; ++i) {
         for (Site* s : {&nearby, &everywhere}) {
@@ -193,6 +204,8 @@ TEST_F(WheelRays, ADrivingBusAcrossLaneMarkingsAndTiedSurfacesFeelsTheSameAsThro
         ASSERT_EQ(nearby.pose(), everywhere.pose()) << "step " << i;
     }
     EXPECT_GT(nearby.bus->transform().position().z, 40.0f);
+    EXPECT_EQ(nearby.log->lines, everywhere.log->lines);
+    EXPECT_GE(nearby.log->count("enter"), 3);
 }
 
 } // namespace

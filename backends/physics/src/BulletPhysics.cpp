@@ -9,6 +9,7 @@
 namespace backends {
 
 BulletPhysics::Impl::Impl(rl::World& w, rl::PhysicsWorld& f) : world(w), facade(f) {
+    broadphase.setPhysics(*this);
     filter.layers = &facade.layerCollisions();
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     dynamics.setGravity(toBt(gravity));
@@ -118,8 +119,8 @@ void BulletPhysics::sync() {
     impl_->sync();
 }
 
-void BulletPhysics::setWheelRaysThroughBroadphase(bool on) {
-    impl_->wheelRaysThroughBroadphase = on;
+void BulletPhysics::setThroughWholeBroadphase(bool on) {
+    impl_->throughWholeBroadphase = on;
 }
 
 std::size_t BulletPhysics::bodyCount() const {

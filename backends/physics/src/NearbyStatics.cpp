@@ -61,7 +61,7 @@ void NearbyStatics::gather(const BulletPhysics::Impl& physics, const btVector3& 
     gathered_ = true;
     sorted_ = TreeMark{};
     for (const auto& b : physics.bodies) {
-        if (b->kind != BodyKind::Static || !b->inWorld || !b->body) {
+        if (b->kind == BodyKind::Body || !b->inWorld || !b->body) {
             continue;
         }
         const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
@@ -102,6 +102,50 @@ void NearbyStatics::sortResting(const TreeMark& mark) {
     }
     sortByWalk(ordered_);
     sorted_ = mark;
+}
+
+void NearbyStatics::prepare(const BulletPhysics::Impl& physics, const btCollisionObject& around,
+                            const btVector3& low, const btVector3& high) {
+    if (!gathered_ || version_ != physics.staticsVersion || !inside(low, high, low_, high_)) {
+        btVector3 from = low;
+        btVector3 to = high;
+        if (const btBroadphaseProxy* near = around.getBroadphaseHandle()) {
+            from.setMin(near->m_aabbMin);
+            to.setMax(near->m_aabbMax);
+        }
+        const btVector3 reach(kReach, kReach, kReach);
+        gather(physics, from - reach, to + reach);
+    }
+    const btDbvtBroadphase& broadphase = physics.broadphase;
+    const btDbvt& resting = broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
+    const TreeMark mark{resting.m_root, resting.m_leaves, resting.m_opath, broadphase.m_fixedleft, version_};
+    if (!(mark == sorted_)) {
+        sortResting(mark);
+    }
+}
+
+void NearbyStatics::restingOverlaps(const BulletPhysics::Impl& physics, const btCollisionObject& around,
+                                    const btDbvtVolume& volume, std::vector<const btDbvtProxy*>& out) {
+    prepare(physics, around, volume.Mins(), volume.Maxs());
+    out.clear();
+    for (const BodyRecord* mover : physics.movers) {
+        if (!mover->inWorld || !mover->body) {
+            continue;
+        }
+        const auto* proxy = static_cast<const btDbvtProxy*>(mover->body->getBroadphaseHandle());
+        if (proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT && Intersect(proxy->leaf->volume, volume)) {
+            out.push_back(proxy);
+        }
+    }
+    const bool movers = !out.empty();
+    for (const btDbvtProxy* proxy : ordered_) {
+        if (Intersect(proxy->leaf->volume, volume)) {
+            out.push_back(proxy);
+        }
+    }
+    if (movers) {
+        sortByWalk(out);
+    }
 }
 
 void NearbyStatics::rayTest(BulletPhysics::Impl& physics, const btCollisionObject& around,
@@ -154,21 +198,7 @@ void NearbyStatics::rayTest(BulletPhysics::Impl& physics, const btCollisionObjec
     btVector3 rayHigh = from;
     rayLow.setMin(to);
     rayHigh.setMax(to);
-    if (!gathered_ || version_ != physics.staticsVersion || !inside(rayLow, rayHigh, low_, high_)) {
-        btVector3 low = rayLow;
-        btVector3 high = rayHigh;
-        if (const btBroadphaseProxy* near = around.getBroadphaseHandle()) {
-            low.setMin(near->m_aabbMin);
-            high.setMax(near->m_aabbMax);
-        }
-        const btVector3 reach(kReach, kReach, kReach);
-        gather(physics, low - reach, high + reach);
-    }
-    const btDbvt& resting = broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
-    const TreeMark mark{resting.m_root, resting.m_leaves, resting.m_opath, broadphase.m_fixedleft, version_};
-    if (!(mark == sorted_)) {
-        sortResting(mark);
-    }
+    prepare(physics, around, rayLow, rayHigh);
     crossed_.clear();
     for (const BodyRecord* mover : physics.movers) {
         if (!mover->inWorld || !mover->body) {

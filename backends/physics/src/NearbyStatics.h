@@ -30,6 +30,10 @@ public:
     // chassis), whose box the neighbourhood takes in when it is gathered.
     void rayTest(BulletPhysics::Impl& physics, const btCollisionObject& around, const btVector3& from,
                  const btVector3& to, btCollisionWorld::RayResultCallback& callback);
+    // The leaves of the resting tree whose boxes overlap `volume`, in the order Bullet's walk of that
+    // tree reaches them (its walk of the tree against one box reaches leaves in the same order).
+    void restingOverlaps(const BulletPhysics::Impl& physics, const btCollisionObject& around,
+                         const btDbvtVolume& volume, std::vector<const btDbvtProxy*>& out);
 
 private:
     // What the resting tree looked like when `ordered_` was sorted: any leaf that comes or goes or
@@ -43,6 +47,10 @@ private:
         bool operator==(const TreeMark&) const = default;
     };
 
+    // Gathers again unless the box low-high lies well inside the gathered neighbourhood and no static
+    // changed since; sorts the resting ones again if the tree changed.
+    void prepare(const BulletPhysics::Impl& physics, const btCollisionObject& around, const btVector3& low,
+                 const btVector3& high);
     void gather(const BulletPhysics::Impl& physics, const btVector3& low, const btVector3& high);
     void sortResting(const TreeMark& mark);
     void sortByWalk(std::vector<const btDbvtProxy*>& proxies);

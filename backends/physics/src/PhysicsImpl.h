@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BulletMath.h"
+#include "CityBroadphase.h"
 #include "backends/physics/BulletPhysics.h"
 #include "rl/physics/Collider.h"
 
@@ -188,7 +189,7 @@ struct BulletPhysics::Impl {
     rl::PhysicsWorld& facade;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    CityBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
@@ -202,8 +203,8 @@ struct BulletPhysics::Impl {
     // Counts every static or trigger body that joined or left the broadphase or moved in it: rays
     // that keep the statics near them (NearbyStatics) gather them again when it changes.
     std::uint64_t staticsVersion = 0;
-    // BulletPhysics::setWheelRaysThroughBroadphase
-    bool wheelRaysThroughBroadphase = false;
+    // BulletPhysics::setThroughWholeBroadphase
+    bool throughWholeBroadphase = false;
     std::uint64_t nextSeq = 1;
     std::unordered_map<rl::InstanceId, ColliderRecord*> colliderById;
     std::unordered_map<const rl::Rigidbody*, BodyRecord*> bodyByRigidbody;

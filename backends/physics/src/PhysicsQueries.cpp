@@ -158,7 +158,12 @@ struct MaskedRay final : ExactRay {
 // trigger.
 class WheelRaycaster final : public GripRaycaster {
 public:
-    WheelRaycaster(BulletPhysics::Impl& impl, const btRigidBody& chassis) : impl_(impl), chassis_(chassis) {}
+    WheelRaycaster(BulletPhysics::Impl& impl, const btRigidBody& chassis) : impl_(impl), chassis_(chassis) {
+        impl_.broadphase.watch(chassis_, nearby_);
+    }
+    ~WheelRaycaster() override { impl_.broadphase.unwatch(chassis_); }
+    WheelRaycaster(const WheelRaycaster&) = delete;
+    WheelRaycaster& operator=(const WheelRaycaster&) = delete;
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         struct Ray final : ExactRay {
@@ -179,7 +184,7 @@ public:
             const rl::LayerCollisionMatrix& layers;
         };
         Ray ray(from, to, chassis_, impl_.facade.layerCollisions());
-        if (impl_.wheelRaysThroughBroadphase) {
+        if (impl_.throughWholeBroadphase) {
             impl_.dynamics.rayTest(from, to, ray);
         } else {
             nearby_.rayTest(impl_, chassis_, from, to, ray);

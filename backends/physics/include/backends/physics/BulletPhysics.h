@@ -43,10 +43,10 @@ public:
     // Brings Bullet up to date with the scene now (each step and each query does it first).
     void sync();
 
-    // The bus's wheels cast their rays among the static colliders near the bus (the default), or, when
-    // this is on, through Bullet's whole broadphase: the same hits to the bit either way, the second
-    // slower. For comparing the two.
-    void setWheelRaysThroughBroadphase(bool on);
+    // The bus's wheels cast their rays, and the bus's box finds what it overlaps as it moves, among the
+    // static colliders near the bus (the default), or, when this is on, through Bullet's whole
+    // broadphase: the same results to the bit either way, the second slower. For comparing the two.
+    void setThroughWholeBroadphase(bool on);
 
     std::size_t bodyCount() const;
     std::uint64_t stepCount() const;
