@@ -5,11 +5,19 @@
 namespace rl {
 
 void GameObject::setActiveInHierarchy(bool active) {
+    if (activeInHierarchy_ != active) {
+        world_->hierarchyChanged();
+    }
     activeInHierarchy_ = active;
     for (auto& c : components_) {
         c->objectActive_ = active;
         c->refreshCallable();
     }
+}
+
+void GameObject::setTag(std::string tag) {
+    tag_ = std::move(tag);
+    world_->hierarchyChanged();
 }
 
 GameObject::GameObject(World& world, std::string name)

@@ -78,6 +78,7 @@ World::~World() {
     }
     invokes_.clear();
     // Anything left (objects of a scene that was being built when a builder threw) goes quietly.
+    hierarchyChanged();
     for (auto& o : objects_) {
         o->destroyed_ = true;
         for (auto& c : o->components_) {

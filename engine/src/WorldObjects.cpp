@@ -4,6 +4,7 @@
 #include "rl/World.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 
 namespace rl {
@@ -63,6 +64,7 @@ void World::makeDeferredContents(GameObject& holder) {
 }
 
 GameObject* World::createObject(std::string name, GameObject* parent) {
+    hierarchyChanged();
     auto object = std::make_shared<GameObject>(*this, std::move(name));
     GameObject* raw = object.get();
     raw->id_ = takeId();
@@ -237,6 +239,7 @@ std::vector<GameObject*>& World::rootListOf(GameObject& object) {
 }
 
 void World::removeFromParentList(GameObject& object) {
+    hierarchyChanged();
     auto& list = object.parent_ ? object.parent_->children_ : rootListOf(object);
     const auto it = std::find(list.begin(), list.end(), &object);
     if (it != list.end()) {
@@ -248,6 +251,7 @@ void World::setObjectParent(GameObject& object, GameObject* parent, bool keepWor
     if (object.destroyed_ || object.parent_ == parent) {
         return;
     }
+    hierarchyChanged();
     for (GameObject* p = parent; p; p = p->parent_) {
         if (p == &object) {
             logError("can't move '" + object.path() + "' under its own child '" + parent->path() + "'");
@@ -338,6 +342,7 @@ GameObject* World::cloneTree(const GameObject& original, GameObject* parent,
     GameObject* raw = object.get();
     raw->id_ = takeId();
     objects_.push_back(std::move(object));
+    hierarchyChanged();
     raw->tag_ = original.tag_;
     raw->layer_ = original.layer_;
     raw->activeSelf_ = original.activeSelf_;
@@ -529,6 +534,7 @@ void World::destroyNow(GameObject* object) {
     object->parent_ = nullptr;
     for (GameObject* o : tree) {
         o->destroyed_ = true;
+        hierarchyChanged();
         o->setActiveInHierarchy(false);
         for (auto& c : o->components_) {
             retireComponent(*c);
@@ -549,6 +555,7 @@ void World::dontDestroyOnLoad(GameObject* object) {
         return;
     }
     removeFromParentList(*root);
+    hierarchyChanged();
     persistent_.roots_.push_back(root);
     std::vector<GameObject*> tree;
     collectTree(*root, tree);
@@ -578,6 +585,7 @@ void World::dropDestroyedRoots() {
         return;
     }
     rootsToDrop_ = false;
+    hierarchyChanged();
     auto gone = [](const GameObject* o) { return o->destroyed_; };
     for (Scene* scene : {active_.get(), building_.get(), &persistent_}) {
         if (scene) {
@@ -644,7 +652,7 @@ GameObject* findActiveByName(GameObject* o, std::string_view name) {
 }
 } // namespace
 
-GameObject* World::findWithTag(std::string_view tag) const {
+GameObject* World::searchWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (GameObject* root : allRoots()) {
         collectActiveByTag(root, tag, out, true);
@@ -653,6 +661,17 @@ GameObject* World::findWithTag(std::string_view tag) const {
         }
     }
     return nullptr;
+}
+
+GameObject* World::findWithTag(std::string_view tag) const {
+    if (taggedVersion_ == hierarchyVersion_ && taggedTag_ == tag) {
+        assert(taggedFound_ == searchWithTag(tag) && "the tree changed without the world hearing of it");
+        return taggedFound_;
+    }
+    taggedFound_ = searchWithTag(tag);
+    taggedTag_.assign(tag);
+    taggedVersion_ = hierarchyVersion_;
+    return taggedFound_;
 }
 
 std::vector<GameObject*> World::findGameObjectsWithTag(std::string_view tag) const {

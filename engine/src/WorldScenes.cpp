@@ -117,6 +117,7 @@ bool World::buildScene(const SceneDefinition& definition) {
         for (GameObject* root : std::vector<GameObject*>(built->roots_)) {
             std::vector<GameObject*> tree;
             collectTree(*root, tree);
+            hierarchyChanged();
             for (GameObject* o : tree) {
                 o->destroyed_ = true;
                 for (auto& c : o->components_) {
@@ -135,6 +136,7 @@ bool World::buildScene(const SceneDefinition& definition) {
     }
     active_ = std::move(built);
     active_->loaded_ = true;
+    hierarchyChanged();
     // Objects the build marked to survive scene changes have moved to the survivors; they wake too.
     std::vector<GameObject*> wake;
     for (GameObject* root : persistent_.roots_) {
@@ -160,6 +162,7 @@ void World::unloadScene(Scene& scene) {
     }
     batchingRootRemoval_ = batching;
     scene.roots_.clear();
+    hierarchyChanged();
     dropDestroyedRoots();
     scene.loaded_ = false;
     destroyPass();

@@ -106,7 +106,13 @@ public:
     bool isPersistent(const GameObject* object) const;
 
     // Active objects only, in scene order.
+    // The first active object with the tag, in the order of the scene tree. The answer is kept until
+    // an object is made, destroyed, moved in the tree, switched on or off or given another tag, so the
+    // arrow and the guidance line can ask every frame without walking the city each time.
     GameObject* findWithTag(std::string_view tag) const;
+    // Something of the tree's shape, its active objects or their tags changed (the world and the
+    // objects call this themselves).
+    void hierarchyChanged() { ++hierarchyVersion_; }
     std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
     // An active object by name, or by a path from a root ("Canvas/Panel/Button").
     GameObject* find(std::string_view nameOrPath) const;
@@ -201,6 +207,7 @@ public:
     void makeDeferredContents(GameObject& holder);
 
 private:
+    GameObject* searchWithTag(std::string_view tag) const;
     struct InvokeRecord;
     // A running routine in the world's list, in the order routines started (see Routine.h: its waits
     // write themselves into it).
@@ -276,6 +283,10 @@ private:
     MainThreadQueue mainThread_;
     WorldOptions options_;
     InstanceId nextId_ = 1;
+    std::uint64_t hierarchyVersion_ = 1;
+    mutable std::uint64_t taggedVersion_ = 0; // the version the kept tag search was made at
+    mutable std::string taggedTag_;
+    mutable GameObject* taggedFound_ = nullptr;
     // While deferred contents are made, their identities come from their holder's block up to this
     // limit; a block that runs out goes on from the world's own count (resumeId_), never into the
     // identities of objects made after the holder.
