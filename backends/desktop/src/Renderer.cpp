@@ -196,6 +196,8 @@ std::array<int, 4> reachOnScreen(const Lamp& lamp, const Mat4& viewProj, float n
 // The ground layer's shading is drawn in these many columns and rows of the screen, each with the
 // lamps whose light can reach it.
 constexpr int kLampColumns = 6;
+// The bit of a surface program's variant that lights it.
+constexpr int kLitVariant = 1 << 4;
 constexpr int kLampRows = 4;
 
 void setColor(GLint loc, const rl::Color& c, float k = 1) {
@@ -569,7 +571,7 @@ int Renderer::surfaceVariant(const rl::Visual& v, bool label, int shadowTaps, bo
     const int taps = !lit || shadowTaps <= 0 ? 0 : (shadowTaps == 1 ? 1 : 2);
     // Lamps are counted 0, 1, 2, 4 or 8, so that a night street needs few programs.
     const int lampSteps = !lit || lamps <= 0 ? 0 : (lamps == 1 ? 1 : (lamps == 2 ? 2 : (lamps <= 4 ? 3 : 4)));
-    return pattern | (label ? 1 << 3 : 0) | (lit ? 1 << 4 : 0) | taps << 5 | (fog ? 1 << 7 : 0) |
+    return pattern | (label ? 1 << 3 : 0) | (lit ? kLitVariant : 0) | taps << 5 | (fog ? 1 << 7 : 0) |
            lampSteps << 8;
 }
 
@@ -698,9 +700,13 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
     // goes in reverse order, batches and instances, so that where two of them lie at exactly the
     // same depth the one drawn first before still wins, being drawn last: the picture is the same
     // as drawing them first, pixel for pixel.
+    // Unlit batches at its end (the road markings) are cheap to shade and stay where they were: drawn
+    // after the layer's depth, they meet the same depths as before.
     std::size_t layer = 0;
-    while (layer < batchTargets_.size() && batchTargets_[layer].aroundEye) {
-        ++layer;
+    for (std::size_t i = 0; i < batchTargets_.size() && batchTargets_[i].aroundEye; ++i) {
+        if (batchTargets_[i].variant & kLitVariant) {
+            layer = i + 1;
+        }
     }
     const std::size_t layerEnd =
         layer > 0 ? static_cast<std::size_t>(batches[layer - 1].first + batches[layer - 1].count) : 0;
