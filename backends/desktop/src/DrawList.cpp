@@ -134,8 +134,14 @@ void visit(const rl::GameObject& o, const WorldPlace* parent, DrawList& out) {
 
 } // namespace
 
-DrawList collectDrawList(const rl::World& world) {
-    DrawList out;
+void collectDrawList(const rl::World& world, DrawList& out) {
+    out.cameras.clear();
+    out.items.clear();
+    out.sun = {};
+    out.lamps.clear();
+    out.lines.clear();
+    out.hasSky = false;
+    out.sky = {};
     for (const rl::GameObject* root : world.allRoots()) {
         visit(*root, nullptr, out);
     }
@@ -147,7 +153,6 @@ DrawList collectDrawList(const rl::World& world) {
         out.hasSky = true;
         out.sky = out.render.skybox->color;
     }
-    return out;
 }
 
 } // namespace backends::gfx

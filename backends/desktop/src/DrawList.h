@@ -74,6 +74,8 @@ struct DrawList {
     bool hasSky = false;
 };
 
-DrawList collectDrawList(const rl::World& world);
+// Fills `out` afresh; its lists keep their memory from one frame to the next, so that a frame of
+// thousands of visuals doesn't give it back to the system and ask for it again.
+void collectDrawList(const rl::World& world, DrawList& out);
 
 } // namespace backends::gfx

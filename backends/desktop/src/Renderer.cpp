@@ -414,6 +414,26 @@ int Renderer::detailFor(const DrawItem& item, const rl::Vec3& eye, float focalPi
 const Renderer::GlMesh& Renderer::meshFor(const DrawItem& item, int detail) {
     const rl::Visual& v = *item.visual;
     detail = std::clamp(detail, 0, 2);
+    int slot = -1;
+    switch (v.shape) {
+    case rl::Visual::Shape::Box:
+        slot = 0;
+        break;
+    case rl::Visual::Shape::Plane:
+        slot = 1;
+        break;
+    case rl::Visual::Shape::Cylinder:
+        slot = 2 + detail;
+        break;
+    case rl::Visual::Shape::Sphere:
+        slot = 5 + detail;
+        break;
+    default:
+        break;
+    }
+    if (slot >= 0 && shapeMeshes_[static_cast<std::size_t>(slot)]) {
+        return *shapeMeshes_[static_cast<std::size_t>(slot)];
+    }
     std::string key = meshKey(v, item, detail);
     auto it = meshes_.find(key);
     if (it != meshes_.end()) {
@@ -448,7 +468,11 @@ const Renderer::GlMesh& Renderer::meshFor(const DrawItem& item, int detail) {
         }
         break;
     }
-    return meshes_.emplace(std::move(key), upload(*data, true)).first->second;
+    const GlMesh& mesh = meshes_.emplace(std::move(key), upload(*data, true)).first->second;
+    if (slot >= 0) {
+        shapeMeshes_[static_cast<std::size_t>(slot)] = &mesh;
+    }
+    return mesh;
 }
 
 const Renderer::LabelTexture* Renderer::labelFor(const std::string& text) {
@@ -481,7 +505,8 @@ void Renderer::fullscreen() const {
 
 void Renderer::drawWorld(const rl::World& world, int width, int height) {
     stats_ = {};
-    const DrawList list = collectDrawList(world);
+    collectDrawList(world, list_);
+    const DrawList& list = list_;
     const rl::QualitySettings& qs = world.facilities().quality;
     const QualityProfile q = qualityProfile(qs.GetQualityLevel(), qs.levelCount());
     glViewport(0, 0, width, height);

@@ -114,6 +114,9 @@ private:
     // down before anything is shaded.
     Program depth_;
     std::unordered_map<std::string, GlMesh> meshes_;
+    // The generated shapes' meshes in `meshes_` by shape and detail (box, plane, three cylinders,
+    // three spheres), so that the thousands of visuals a frame find theirs without a name to look up.
+    std::array<const GlMesh*, 8> shapeMeshes_{};
     std::set<std::string> unknownMeshes_;
     std::unordered_map<std::string, LabelTexture> labels_;
     std::unique_ptr<Font> font_;
@@ -135,6 +138,7 @@ private:
         Faces faces = Faces::Front;
         bool aroundEye = false; // its first visual's bounding sphere holds the camera
     };
+    DrawList list_; // this frame's, kept for its lists' memory
     std::vector<BatchTarget> batchTargets_;
     std::vector<BatchTarget> shadowTargets_;
     std::vector<SurfaceInstance> drawnInstances_; // the batches' instances, then those of the ground
