@@ -127,6 +127,10 @@ flat out vec4 vColor;
 flat out vec4 vEmissive;
 flat out vec4 vPatternColor;
 flat out vec4 vLabel;
+// The ground layer's depth is laid down by a program of its own and then matched exactly (GL_EQUAL)
+// by the surface program's: both compute the position from this source, and this makes every driver
+// compute it the same way in both.
+invariant gl_Position;
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec4 world = vec4(dot(iModel0, p), dot(iModel1, p), dot(iModel2, p), 1.0);
