@@ -704,12 +704,14 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
             }
         }
         const int variant = surfaceVariant(*item.visual, label != nullptr, shadowTaps, rs.fog, reaching);
-        const std::uint64_t key =
-            static_cast<std::uint64_t>(variant) << 48 ^ static_cast<std::uint64_t>(mesh.vao) << 24 ^ tex;
+        const Faces faces = facesOf(item);
+        const std::uint64_t key = static_cast<std::uint64_t>(variant) << 48 ^
+                                  static_cast<std::uint64_t>(faces) << 44 ^
+                                  static_cast<std::uint64_t>(mesh.vao) << 24 ^ tex;
         const int b =
             surfaceBatches_.add(key, surfaceInstance(item, label != nullptr, label ? label->aspect : 0));
         if (static_cast<std::size_t>(b) == batchTargets_.size()) {
-            batchTargets_.push_back({&mesh, tex, variant, Faces::Front, distance <= 0.0f});
+            batchTargets_.push_back({&mesh, tex, variant, faces, distance <= 0.0f});
         }
     }
     surfaceBatches_.finish();
