@@ -72,10 +72,8 @@ inline void World::resumeRoutine(RoutineEntry& e, std::int64_t nextFrame) {
     Routine::promise_type& p = *e.promise;
     e.kind = RoutineWait::Kind::NextFrame;
     e.readyFrame = nextFrame;
-    detail::runningRoutine.entry = &e;
-    p.running = true;
+    detail::runningRoutine.entry = &e; // also what says the routine is running (routineIsRunning)
     Routine::Handle::from_promise(p).resume();
-    p.running = false;
     if (p.attention) [[unlikely]] {
         attendRoutine(p);
     }
@@ -115,16 +113,23 @@ RoutineHandle World::startRoutine(Component& owner, Routine routine) {
         std::less<>{}(outer.entry, routines_.data() + routines_.size())) {
         outerAt = static_cast<std::size_t>(outer.entry - routines_.data());
     }
+    Routine::promise_type* const starter = outer.entry ? outer.entry->promise : nullptr;
     p.entry = static_cast<std::uint32_t>(routines_.size());
     RoutineEntry& e = routines_.emplace_back();
     e.promise = &p;
     e.readyFrame = kNever;
     e.slot = slot;
     ++liveRoutines_;
+    if (starter) {
+        starter->runsAnother = true; // still running while the new one runs
+    }
     detail::runningRoutine.time = &time_;
     resumeRoutine(e, time_.frameCount + 1);
     if (outerAt != kElsewhere) {
         outer.entry = &routines_[outerAt];
+    }
+    if (starter) {
+        starter->runsAnother = false;
     }
     detail::runningRoutine = outer;
     return {id, slot};
@@ -164,12 +169,19 @@ void World::compactRoutines() {
     routinesDirty_ = false;
 }
 
+// The routine whose run is going on now on this thread, or one whose run started a routine that runs
+// now. Between runs the context may still name the routine that ran last: the walk clears it before
+// it calls any of the game's code that is not a routine (a condition).
+bool World::routineIsRunning(const Routine::promise_type& p) {
+    return p.runsAnother || (detail::runningRoutine.entry && detail::runningRoutine.entry->promise == &p);
+}
+
 void World::stopRoutine(RoutineHandle handle) {
     if (!routineRunning(handle)) {
         return;
     }
     Routine::promise_type& p = *routineSlots_[handle.slot].promise;
-    if (p.running) {
+    if (routineIsRunning(p)) {
         p.stopRequested = true; // it ends at its next wait
         p.attention = true;
         return;
@@ -215,36 +227,40 @@ void World::routinePass() {
     // may move as it grows. The walk never runs inside a routine, so none of the routines it meets is
     // running.
     const std::size_t count = routines_.size();
-    const RunScope scope(time_);
-    for (std::size_t i = 0; i < count; ++i) {
-        const RoutineEntry& e = routines_[i];
-        if (e.readyFrame > frame) {
-            continue;
-        }
-        // (The deadline is read whatever the wait: for those that keep a pointer there, the clock is
-        // never past it, and for the next frame always.)
-        const RoutineWait::Kind kind = e.kind;
-        if (!(now[static_cast<std::size_t>(kind)] >= e.deadline)) {
-            if (kind == RoutineWait::Kind::Until) {
-                // The condition is the game's code: it may start routines (the list may move) or
-                // stop this one.
-                try {
-                    const auto& condition = *static_cast<const detail::ConditionHeader*>(e.target);
-                    if (!condition.test(condition) || !routines_[i].promise) {
-                        continue;
-                    }
-                } catch (...) {
-                    const std::uint32_t slot = routines_[i].slot;
-                    reportComponentError(*routineSlots_[slot].owner, "routine's wait condition",
-                                         std::current_exception());
-                    stopRoutine({routineSlots_[slot].id, slot});
-                    continue;
-                }
-            } else if (!waitIsOver(e)) {
+    {
+        // (The context is put back once the walk is over, before the list is closed up.)
+        const RunScope scope(time_);
+        for (std::size_t i = 0; i < count; ++i) {
+            const RoutineEntry& e = routines_[i];
+            if (e.readyFrame > frame) {
                 continue;
             }
+            // (The deadline is read whatever the wait: for those that keep a pointer there, the clock is
+            // never past it, and for the next frame always.)
+            const RoutineWait::Kind kind = e.kind;
+            if (!(now[static_cast<std::size_t>(kind)] >= e.deadline)) {
+                if (kind == RoutineWait::Kind::Until) {
+                    // The condition is the game's code: it may start routines (the list may move) or
+                    // stop this one.
+                    detail::runningRoutine.entry = nullptr; // no routine runs while it is tested
+                    try {
+                        const auto& condition = *static_cast<const detail::ConditionHeader*>(e.target);
+                        if (!condition.test(condition) || !routines_[i].promise) {
+                            continue;
+                        }
+                    } catch (...) {
+                        const std::uint32_t slot = routines_[i].slot;
+                        reportComponentError(*routineSlots_[slot].owner, "routine's wait condition",
+                                             std::current_exception());
+                        stopRoutine({routineSlots_[slot].id, slot});
+                        continue;
+                    }
+                } else if (!waitIsOver(e)) {
+                    continue;
+                }
+            }
+            resumeRoutine(routines_[i], frame + 1);
         }
-        resumeRoutine(routines_[i], frame + 1);
     }
     if (routinesDirty_) {
         compactRoutines();
@@ -262,8 +278,7 @@ bool World::waitIsOver(const RoutineEntry& e) const {
     }
     case RoutineWait::Kind::Routine:
         return !routineRunning(*static_cast<const RoutineHandle*>(e.target));
-    default: // the timed ones are not due yet; the end of the frame and physics steps have passes of their
-             // own
+    default: // a time not yet come; the end of the frame and physics steps have passes of their own
         return false;
     }
 }
@@ -275,12 +290,14 @@ void World::endOfFrameRoutines() {
     }
     endOfFrameWaiters_ = false;
     inEndOfFrame_ = true;
-    const RunScope scope(time_);
-    const std::int64_t frame = time_.frameCount;
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        const RoutineEntry& e = routines_[i];
-        if (e.kind == RoutineWait::Kind::EndOfFrame && e.readyFrame <= frame && !e.promise->running) {
-            resumeRoutine(routines_[i], frame + 1);
+    {
+        const RunScope scope(time_);
+        const std::int64_t frame = time_.frameCount;
+        for (std::size_t i = 0; i < routines_.size(); ++i) {
+            const RoutineEntry& e = routines_[i];
+            if (e.kind == RoutineWait::Kind::EndOfFrame && e.readyFrame <= frame) {
+                resumeRoutine(routines_[i], frame + 1);
+            }
         }
     }
     inEndOfFrame_ = false;
@@ -295,7 +312,8 @@ void World::fixedStepRoutines() {
     const RunScope scope(time_);
     const std::int64_t frame = time_.frameCount;
     for (std::size_t i = 0; i < routines_.size(); ++i) {
-        if (routines_[i].kind != RoutineWait::Kind::FixedUpdate || routines_[i].promise->running) {
+        // (A routine that is running waits for nothing yet: its entry says the next frame.)
+        if (routines_[i].kind != RoutineWait::Kind::FixedUpdate) {
             continue;
         }
         if (routines_[i].readyFrame <= frame) {

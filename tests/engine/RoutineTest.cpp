@@ -483,6 +483,61 @@ const StopCase kStopCases[] = {
 INSTANTIATE_TEST_SUITE_P(Waits, StopWhileWaiting, ::testing::ValuesIn(kStopCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Whether a routine is running decides whether a stop ends it at once or at its next wait. A
+// condition runs between routines, none of them running: a routine it stops ends at once. A routine
+// whose run starts another is still running while the other runs: stopped from there, it runs on to
+// its next wait and ends there.
+class Interrupter : public rl::Component {
+public:
+    std::vector<std::string> log;
+    rl::RoutineHandle target;
+    void note(const std::string& what) {
+        log.push_back(what + "@" + std::to_string(world().time().frameCount));
+    }
+    rl::Routine ticking() {
+        for (;;) {
+            co_await rl::NextFrame();
+            note("tick");
+        }
+    }
+    rl::Routine stoppingFromACondition() {
+        co_await rl::WaitUntil([this] {
+            StopCoroutine(target);
+            return false;
+        });
+    }
+    rl::Routine starter() {
+        co_await rl::NextFrame();
+        StartCoroutine(stopsItsStarter());
+        note("starter runs on");
+        co_await rl::NextFrame();
+        note("never");
+    }
+    rl::Routine stopsItsStarter() {
+        StopCoroutine(target);
+        co_await rl::NextFrame();
+        note("child");
+    }
+};
+
+TEST(Routines, StoppedByAConditionItEndsAtOnceAndByARoutineItStartedAtItsNextWait) {
+    rl::World world;
+    auto* s = world.createObject("S")->AddComponent<Interrupter>();
+    world.frame(); // frame 1
+    s->target = s->StartCoroutine(s->ticking());
+    const rl::RoutineHandle stopper = s->StartCoroutine(s->stoppingFromACondition());
+    world.runFrames(3);
+    EXPECT_EQ(s->log, std::vector<std::string>{"tick@2"}) << "stopped by the condition right after it ran";
+    EXPECT_FALSE(world.routineRunning(s->target));
+
+    s->StopCoroutine(stopper);
+    s->log.clear();
+    s->target = s->StartCoroutine(s->starter());
+    world.runFrames(3); // frames 5-7
+    EXPECT_EQ(s->log, (std::vector<std::string>{"starter runs on@5", "child@6"}));
+    EXPECT_FALSE(world.routineRunning(s->target));
+}
+
 // Waits for the end of the frame and for a physics step set the world's own flags: a routine that
 // takes turns between them resumes after each in order, once a frame for the physics step even when a
 // frame takes two steps.

@@ -70,7 +70,9 @@ public:
         // themselves (see RoutineEntry): small as the promise is, the frame's first 64 bytes hold all
         // that a resume touches, the routine's first locals included.
         std::uint32_t entry = 0; // in the world's list of running routines
-        bool running = false;
+        // Its run started another routine, which runs now. (The routine whose run is going on is the
+        // one the thread's context names: see RoutineContext.)
+        bool runsAnother = false;
         bool stopRequested = false;
         // Anything but a plain wait happened in the last run (it ended, threw, was asked to stop, or
         // waits for the end of the frame or a physics step, which the world settles itself): the world

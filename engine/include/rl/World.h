@@ -257,6 +257,7 @@ private:
     void fixedStepRoutines();
     void resumeRoutine(RoutineEntry& entry, std::int64_t nextFrame);
     void attendRoutine(Routine::promise_type& routine);
+    static bool routineIsRunning(const Routine::promise_type& routine);
     void endRoutine(Routine::promise_type& routine);
     void compactRoutines();
     void invokePass();
