@@ -102,21 +102,30 @@ private:
             if (!value(*slot)) {
                 return false;
             }
-            space();
-            if (p_ == end_) {
-                return false;
+            if (const After after = afterItem('}'); after != After::Next) {
+                return after == After::Closed;
             }
-            if (*p_ == ',') {
-                ++p_;
-                space();
-                continue;
-            }
-            if (*p_ == '}') {
-                ++p_;
-                return true;
-            }
-            return false;
         }
+    }
+
+    // What follows a member or an item: a comma and the next one, the list's closing bracket, or
+    // something this reader doesn't take.
+    enum class After { Next, Closed, Bad };
+    After afterItem(char close) {
+        space();
+        if (p_ == end_) {
+            return After::Bad;
+        }
+        if (*p_ == ',') {
+            ++p_;
+            space();
+            return After::Next;
+        }
+        if (*p_ == close) {
+            ++p_;
+            return After::Closed;
+        }
+        return After::Bad;
     }
 
     bool array(json& out) {
@@ -132,20 +141,9 @@ private:
             if (!value(items.emplace_back())) {
                 return false;
             }
-            space();
-            if (p_ == end_) {
-                return false;
+            if (const After after = afterItem(']'); after != After::Next) {
+                return after == After::Closed;
             }
-            if (*p_ == ',') {
-                ++p_;
-                space();
-                continue;
-            }
-            if (*p_ == ']') {
-                ++p_;
-                return true;
-            }
-            return false;
         }
     }
 
