@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace rl {
 
@@ -104,6 +105,15 @@ float Input::GetAxis(std::string_view name) const {
 }
 
 bool Input::setAxisFrom(std::string_view source, std::string_view name, float value) {
+    // The on-screen controls send both axes every frame: the same value again changes nothing and
+    // tells nobody, so it needs no event made (feed would come to the same).
+    if (const AxisId axis = axisId(name); axis != AxisId::Unknown) {
+        const float v = std::isfinite(value) ? value : 0.0f;
+        const auto it = sticks_.find(std::pair<std::string_view, AxisId>{source, axis});
+        if (it != sticks_.end() && std::memcmp(&it->second, &v, sizeof v) == 0) {
+            return true;
+        }
+    }
     InputEvent e;
     e.kind = InputEvent::Kind::Axis;
     e.name = std::string(name);

@@ -109,8 +109,17 @@ private:
     std::vector<Touch> touches_;
     bool touchHeld_ = false, touchDown_ = false, touchUp_ = false;
     float smoothed_[2] = {0, 0};
-    std::map<std::pair<std::string, AxisId>, float> sticks_; // by source, then axis
-    Vec3 acceleration_{0, 0, -1};                            // lying flat
+    // By source, then axis; looked up by a source's name without making a string of it.
+    struct StickOrder {
+        using is_transparent = void;
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            const std::string_view as = a.first;
+            const std::string_view bs = b.first;
+            return as < bs || (as == bs && a.second < b.second);
+        }
+    };
+    std::map<std::pair<std::string, AxisId>, float, StickOrder> sticks_;
+    Vec3 acceleration_{0, 0, -1}; // lying flat
     mutable std::set<std::string, std::less<>> warned_;
     InputListener* listener_ = nullptr;
 };
