@@ -4,6 +4,7 @@
 #include "rl/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <unordered_map>
 
@@ -90,6 +91,7 @@ Component* World::attachComponent(GameObject& object, std::shared_ptr<Component>
     if (!component || object.destroyed()) {
         return nullptr;
     }
+    hierarchyChanged();
     Component* c = component.get();
     c->id_ = takeId();
     c->gameObject_ = &object;
@@ -160,6 +162,7 @@ void World::setComponentEnabled(Component& c, bool enabled) {
     if (c.enabled_ == enabled) {
         return;
     }
+    hierarchyChanged();
     c.enabled_ = enabled;
     c.refreshCallable();
     GameObject* go = c.gameObject_;
@@ -596,6 +599,7 @@ void World::dropDestroyedRoots() {
 }
 
 void World::retireComponent(Component& c) {
+    hierarchyChanged();
     c.destroyed_ = true;
     c.callable_ = false;
     for (CallList* list : {&updateList_, &lateList_, &fixedList_}) {
@@ -651,6 +655,11 @@ GameObject* findActiveByName(GameObject* o, std::string_view name) {
     return nullptr;
 }
 } // namespace
+
+void World::hierarchyChanged() {
+    static std::atomic<std::uint64_t> versions{1};
+    hierarchyVersion_ = versions.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 GameObject* World::searchWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;

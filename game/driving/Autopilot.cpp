@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <typeinfo>
@@ -195,7 +196,22 @@ rl::Component* Autopilot::activeRoutePoint() {
     if (!root) {
         return nullptr;
     }
-    return firstRoutePoint(*root);
+    // Asked several times a frame; the answer stands until an object or a component of the world is
+    // made, destroyed, moved or switched, which gives the world a new version (new across worlds too).
+    struct Kept {
+        std::uint64_t version = 0;
+        const rl::GameObject* root = nullptr;
+        rl::Component* point = nullptr;
+    };
+    thread_local Kept kept;
+    const std::uint64_t version = root->world().hierarchyVersion();
+    if (kept.version == version && kept.root == root) {
+        assert(kept.point == firstRoutePoint(*root) &&
+               "a route point changed without the world hearing of it");
+        return kept.point;
+    }
+    kept = {version, root, firstRoutePoint(*root)};
+    return kept.point;
 }
 
 void Autopilot::watchSignals(double now) {

@@ -110,9 +110,12 @@ public:
     // an object is made, destroyed, moved in the tree, switched on or off or given another tag, so the
     // arrow and the guidance line can ask every frame without walking the city each time.
     GameObject* findWithTag(std::string_view tag) const;
-    // Something of the tree's shape, its active objects or their tags changed (the world and the
-    // objects call this themselves).
-    void hierarchyChanged() { ++hierarchyVersion_; }
+    // Something of the tree's shape, its active objects, their tags or their components (made,
+    // destroyed, switched on or off) changed: the world and the objects call this themselves. The
+    // version is new across every world of the process, so an answer kept under it can't be taken for
+    // one of another world.
+    void hierarchyChanged();
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
     // An active object by name, or by a path from a root ("Canvas/Panel/Button").
     GameObject* find(std::string_view nameOrPath) const;
