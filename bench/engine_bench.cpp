@@ -20,6 +20,7 @@ namespace {
 constexpr int kItems = 10000;
 
 using benchparts::AllCalls;
+using benchparts::Churn;
 using benchparts::Counter;
 using benchparts::NoCalls;
 using benchparts::Waiter;
@@ -82,43 +83,6 @@ rl::WorldOptions oneStepAFrame() {
     o.clock = std::make_unique<rl::VirtualClock>(static_cast<double>(kOneStep));
     return o;
 }
-
-template <class T> struct Churn {
-    explicit Churn(rl::World& w) : world(w) {}
-    rl::World& world;
-    std::vector<rl::GameObject*> objects;
-    std::size_t next = 0;
-    void setUp() {
-        for (int i = 0; i < kItems; ++i) {
-            rl::GameObject* o = world.createObject("C");
-            o->AddComponent<T>();
-            objects.push_back(o);
-        }
-        world.frame();
-    }
-    // 100 objects destroyed and made again; 50 switched off, and the 50 switched off the frame before
-    // switched back on: every frame calls the same number of components (all but 50), as its bare
-    // counterpart does.
-    std::vector<rl::GameObject*> off;
-    void between() {
-        for (rl::GameObject* o : off) {
-            o->SetActive(true);
-        }
-        off.clear();
-        for (int k = 0; k < kItems / 50; ++k) {
-            const std::size_t i = (next++ * 7919) % objects.size();
-            rl::GameObject* o = objects[i];
-            if (k % 2 == 0) {
-                world.destroy(o);
-                objects[i] = world.createObject("C");
-                objects[i]->AddComponent<T>();
-            } else {
-                o->SetActive(false);
-                off.push_back(o);
-            }
-        }
-    }
-};
 
 template <class T> void BM_ChurnFrame(benchmark::State& state) {
     rl::World world(oneStepAFrame());

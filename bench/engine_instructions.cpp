@@ -72,6 +72,7 @@ rl::WorldOptions oneStepAFrame() {
 }
 
 using benchparts::AllCalls;
+using benchparts::Churn;
 using benchparts::Counter;
 using benchparts::NoCalls;
 using benchparts::Waiter;
@@ -107,38 +108,12 @@ struct PlainUpdate : Scenario {
     }
 };
 
-template <class T> struct Churn : Scenario {
+template <class T> struct ChurnScenario : Scenario {
     rl::World world{oneStepAFrame()};
-    std::vector<rl::GameObject*> objects;
-    std::size_t next = 0;
-    Churn() {
-        for (int i = 0; i < kItems; ++i) {
-            rl::GameObject* o = world.createObject("C");
-            o->AddComponent<T>();
-            objects.push_back(o);
-        }
-        world.frame();
-    }
-    // As engine_bench's churn: 100 destroyed and made again, 50 switched off and the 50 of the frame
-    // before back on.
-    std::vector<rl::GameObject*> off;
+    Churn<T> churn{world};
+    ChurnScenario() { churn.setUp(); }
     void frame() override {
-        for (rl::GameObject* o : off) {
-            o->SetActive(true);
-        }
-        off.clear();
-        for (int k = 0; k < kItems / 50; ++k) {
-            const std::size_t i = (next++ * 7919) % objects.size();
-            rl::GameObject* o = objects[i];
-            if (k % 2 == 0) {
-                world.destroy(o);
-                objects[i] = world.createObject("C");
-                objects[i]->AddComponent<T>();
-            } else {
-                o->SetActive(false);
-                off.push_back(o);
-            }
-        }
+        churn.between();
         world.frame();
     }
 };
@@ -251,8 +226,8 @@ const std::vector<Entry>& scenarios() {
     static const std::vector<Entry> all = {
         {"update", [] { return std::make_unique<UpdateDispatch>(); }},
         {"plain-update", [] { return std::make_unique<PlainUpdate>(); }},
-        {"churn-all", [] { return std::make_unique<Churn<AllCalls>>(); }},
-        {"churn-none", [] { return std::make_unique<Churn<NoCalls>>(); }},
+        {"churn-all", [] { return std::make_unique<ChurnScenario<AllCalls>>(); }},
+        {"churn-none", [] { return std::make_unique<ChurnScenario<NoCalls>>(); }},
         {"plain-three", [] { return std::make_unique<PlainThree>(); }},
         {"next-frame", [] { return std::make_unique<Routines>(&Waiter::nextFrame); }},
         {"seconds", [] { return std::make_unique<Routines>(&Waiter::seconds); }},
