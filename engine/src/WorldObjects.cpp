@@ -103,6 +103,7 @@ Component* World::attachComponent(GameObject& object, std::shared_ptr<Component>
         c->info_ = ClassRegistry::instance().find(typeid(*c));
     }
     object.components_.push_back(std::move(component));
+    listByClass(*c);
     if (object.awakened_ && object.activeInHierarchy_) {
         activateComponent(*c);
     }
@@ -380,6 +381,7 @@ GameObject* World::cloneTree(const GameObject& original, GameObject* parent,
         copy->objectActive_ = raw->activeInHierarchy_;
         copy->refreshCallable();
         raw->components_.push_back(std::move(copy));
+        listByClass(*cr);
     }
     for (const GameObject* child : original.children_) {
         if (!child->destroyed_) {
@@ -602,6 +604,14 @@ void World::retireComponent(Component& c) {
     hierarchyChanged();
     c.destroyed_ = true;
     c.callable_ = false;
+    if (c.classIndex_ != Component::kNotListed) {
+        std::vector<Component*>& same = byClass_[std::type_index(typeid(c))];
+        Component* last = same.back();
+        same[c.classIndex_] = last;
+        last->classIndex_ = c.classIndex_;
+        same.pop_back();
+        c.classIndex_ = Component::kNotListed;
+    }
     for (CallList* list : {&updateList_, &lateList_, &fixedList_}) {
         std::uint32_t& at = c.listIndex_[list->which];
         if (at != Component::kNotListed) {
@@ -610,6 +620,17 @@ void World::retireComponent(Component& c) {
             at = Component::kNotListed;
         }
     }
+}
+
+void World::listByClass(Component& c) {
+    std::vector<Component*>& same = byClass_[std::type_index(typeid(c))];
+    c.classIndex_ = static_cast<std::uint32_t>(same.size());
+    same.push_back(&c);
+}
+
+const std::vector<Component*>& World::componentsOfClass(const std::type_info& type) const {
+    const auto it = byClass_.find(std::type_index(type));
+    return it != byClass_.end() ? it->second : noComponents_;
 }
 
 void World::mirrorCallable(Component& c) {

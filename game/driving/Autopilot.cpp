@@ -60,8 +60,12 @@ bool isRoutePoint(const rl::Component& c) {
            t == typeid(Droping_Script) || t == typeid(DropPoint) || t == typeid(FinishPoint);
 }
 
-// The stop signs (0), speed checks (1) and traffic lights (2) on at or under `o`, in the tree's order.
-void collectChecks(const rl::GameObject& o, std::array<std::vector<const rl::Component*>, 3>& out) {
+using CheckLists = std::array<std::vector<const rl::Component*>, 3>;
+
+#ifndef NDEBUG
+// The stop signs (0), speed checks (1) and traffic lights (2) on at or under `o`, in the tree's order:
+// the walk the world's class lists stand in for, kept to check them in debug builds.
+void walkChecks(const rl::GameObject& o, CheckLists& out) {
     if (!o.activeInHierarchy()) {
         return;
     }
@@ -79,8 +83,80 @@ void collectChecks(const rl::GameObject& o, std::array<std::vector<const rl::Com
         }
     }
     for (const rl::GameObject* child : o.children()) {
-        collectChecks(*child, out);
+        walkChecks(*child, out);
     }
+}
+#endif
+
+// Where an object stands in the order of a walk of the world's roots: its root's place among them,
+// then its place among its siblings at each level down; -1 first when it is under no root.
+void treePlace(const rl::GameObject& o, const std::vector<rl::GameObject*>& roots, std::vector<int>& out) {
+    out.clear();
+    const rl::GameObject* at = &o;
+    for (; at->parent(); at = at->parent()) {
+        const auto& siblings = at->parent()->children();
+        out.push_back(static_cast<int>(std::find(siblings.begin(), siblings.end(), at) - siblings.begin()));
+    }
+    const auto root = std::find(roots.begin(), roots.end(), at);
+    out.push_back(root == roots.end() ? -1 : static_cast<int>(root - roots.begin()));
+    std::reverse(out.begin(), out.end());
+}
+
+// The stop signs (0), speed checks (1) and traffic lights (2) that are on, per root of the world and
+// in the order a walk of the tree would meet them. The city has thousands of objects and about a
+// hundred checks: they come from the world's lists of each class and are put in the tree's order,
+// rather than found by walking everything.
+std::vector<CheckLists> checksByRoot(const rl::World& world) {
+    const std::vector<rl::GameObject*> roots = world.allRoots();
+    struct Found {
+        std::vector<int> place; // root, then sibling places down to the object, then the component's
+        int kind;
+        const rl::Component* check;
+    };
+    std::vector<Found> found;
+    const std::array<const std::type_info*, 3> kinds = {&typeid(StopChecker), &typeid(SpeedChecker),
+                                                        &typeid(TrafficSignal)};
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const rl::Component* c : world.componentsOfClass(*kinds[static_cast<std::size_t>(kind)])) {
+            const rl::GameObject* o = c->gameObject();
+            if (c->destroyed() || !o || !o->activeInHierarchy()) {
+                continue;
+            }
+            Found f{{}, kind, c};
+            treePlace(*o, roots, f.place);
+            if (f.place.front() < 0) {
+                continue; // not in a loaded scene: no walk of the roots reaches it
+            }
+            const auto& on = o->components();
+            f.place.push_back(static_cast<int>(
+                std::find_if(on.begin(), on.end(), [c](const auto& p) { return p.get() == c; }) -
+                on.begin()));
+            found.push_back(std::move(f));
+        }
+    }
+    // A walk takes each root whole, the three kinds apart, each in the tree's order (an object before
+    // its children, components in their order).
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.place.front() != b.place.front()) {
+            return a.place.front() < b.place.front();
+        }
+        if (a.kind != b.kind) {
+            return a.kind < b.kind;
+        }
+        return a.place < b.place;
+    });
+    std::vector<CheckLists> out(roots.size());
+    for (const Found& f : found) {
+        out[static_cast<std::size_t>(f.place.front())][static_cast<std::size_t>(f.kind)].push_back(f.check);
+    }
+#ifndef NDEBUG
+    for (std::size_t r = 0; r < roots.size(); ++r) {
+        CheckLists walked;
+        walkChecks(*roots[r], walked);
+        assert(walked == out[r] && "the class lists' checks differ from a walk of the tree");
+    }
+#endif
+    return out;
 }
 
 // The stops where the level takes the bus over (they put it in place and hold it).
@@ -580,14 +656,8 @@ void Autopilot::refreshChecks(double now) {
             line_.checks.push_back(check);
         }
     };
-    // One walk of the city per root for the three kinds (the city is thousands of objects), each
-    // kind then taken in the tree's order.
-    std::array<std::vector<const rl::Component*>, 3> found;
-    for (rl::GameObject* top : world().allRoots()) {
-        for (auto& list : found) {
-            list.clear();
-        }
-        collectChecks(*top, found);
+    // Root by root, the three kinds apart, each in the tree's order.
+    for (const CheckLists& found : checksByRoot(world())) {
         for (int kind = 0; kind < 3; ++kind) {
             for (const rl::Component* c : found[static_cast<std::size_t>(kind)]) {
                 consider(c, kind);

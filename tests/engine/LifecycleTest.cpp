@@ -1,5 +1,6 @@
 #include "Probe.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -488,6 +489,62 @@ TEST(Objects, CopiesOfATemplateReferToTheirOwnParts) {
     EXPECT_EQ(ch->outside.get(), elsewhere);
     copy->SetActive(true);
     EXPECT_EQ(j.lines, (std::vector<std::string>{"Wheel:Awake", "Wheel:OnEnable"}));
+}
+
+class SpecialHolder : public Holder {};
+
+std::vector<const rl::Component*> sortedList(const rl::World& w, const std::type_info& type) {
+    const auto& list = w.componentsOfClass(type);
+    std::vector<const rl::Component*> out(list.begin(), list.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+template <class... T> std::vector<const rl::Component*> sortedOf(T*... c) {
+    std::vector<const rl::Component*> out = {c...};
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The world's lists of each class's live components: what is put on, copied, switched off, destroyed
+// alone or with its object, in any order (the last of a list moves into a gap, so its own place must
+// follow).
+TEST(Objects, ClassListsHoldEveryLiveComponentOfExactlyThatClass) {
+    rl::registerClass<Holder>("Holder");
+    rl::World w;
+    auto* a = w.createObject("A");
+    auto* b = w.createObject("B");
+    auto* off = w.createObject("Off");
+    off->SetActive(false);
+    Holder* ha = a->AddComponent<Holder>();
+    Holder* hb = b->AddComponent<Holder>();
+    Holder* hb2 = b->AddComponent<Holder>();
+    Holder* hoff = off->AddComponent<Holder>();
+    SpecialHolder* special = a->AddComponent<SpecialHolder>();
+    EXPECT_EQ(sortedList(w, typeid(Holder)), sortedOf(ha, hb, hb2, hoff)) << "on or off, not derived ones";
+    EXPECT_EQ(sortedList(w, typeid(SpecialHolder)), sortedOf(special));
+    EXPECT_TRUE(w.componentsOfClass(typeid(int)).empty());
+
+    auto* copy = w.instantiate(*b);
+    const auto hc = copy->GetComponents<Holder>();
+    ASSERT_EQ(hc.size(), 2u);
+    EXPECT_EQ(sortedList(w, typeid(Holder)), sortedOf(ha, hb, hb2, hoff, hc[0], hc[1]));
+
+    w.destroy(ha); // the first of the list: the last moves into its place
+    w.frame();
+    EXPECT_EQ(sortedList(w, typeid(Holder)), sortedOf(hb, hb2, hoff, hc[0], hc[1]));
+    w.destroy(hc[1]); // now somewhere in the middle
+    w.destroy(hoff);
+    w.frame();
+    EXPECT_EQ(sortedList(w, typeid(Holder)), sortedOf(hb, hb2, hc[0]));
+    w.destroy(b); // both of its own together, after one of them was moved
+    w.frame();
+    EXPECT_EQ(sortedList(w, typeid(Holder)), sortedOf(hc[0]));
+    w.destroy(copy);
+    w.destroy(a);
+    w.frame();
+    EXPECT_TRUE(w.componentsOfClass(typeid(Holder)).empty());
+    EXPECT_TRUE(w.componentsOfClass(typeid(SpecialHolder)).empty());
 }
 
 TEST(Objects, RefReadsEmptyOnceItsTargetIsDestroyed) {

@@ -107,6 +107,8 @@ private:
     // if it is in none).
     static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;
     std::uint32_t listIndex_[3] = {kNotListed, kNotListed, kNotListed};
+    // Where the component stands in the world's list of the live components of its class.
+    std::uint32_t classIndex_ = kNotListed;
     GameObject* gameObject_ = nullptr;
     World* world_ = nullptr;
     const ClassInfo* info_ = nullptr;

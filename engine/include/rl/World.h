@@ -121,6 +121,10 @@ public:
     GameObject* find(std::string_view nameOrPath) const;
     template <class T> T* findObjectOfType(bool includeInactive = false) const;
     template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+    // The live components of one exact class (not of classes derived from it), on or off, in no set
+    // order: a component joins when it is put on an object and leaves when it is destroyed. For finding
+    // the few components of a kind among a city's thousands without walking the tree.
+    const std::vector<Component*>& componentsOfClass(const std::type_info& type) const;
     // Every root of every loaded scene, the survivors' first.
     std::vector<GameObject*> allRoots() const;
     // Watched objects (Transform::watch) whose place, parents or layer changed since the last call,
@@ -274,6 +278,7 @@ private:
     void refreshActive(GameObject& root, bool parentActive, std::vector<GameObject*>& turnedOn,
                        std::vector<GameObject*>& turnedOff);
     void registerLists(Component& c);
+    void listByClass(Component& c);
     void collectTree(GameObject& root, std::vector<GameObject*>& out) const;
     GameObject* cloneTree(const GameObject& original, GameObject* parent,
                           std::unordered_map<const Object*, Object*>& map);
@@ -300,6 +305,8 @@ private:
     InstanceId takeId();
 
     std::vector<std::shared_ptr<GameObject>> objects_;
+    std::unordered_map<std::type_index, std::vector<Component*>> byClass_; // Component::classIndex_
+    const std::vector<Component*> noComponents_;
     std::vector<GameObject*> changed_; // watched objects changed since the last takeChangedObjects
     const std::vector<std::shared_ptr<GameObject>> noObjects_;
     bool componentsDestroyedAlone_ = false; // a component was destroyed without its object
