@@ -61,12 +61,15 @@ largestFree=$(ls -S content/levels/free/*.json | head -1 | sed 's/.*\/0*\([0-9]*
 "$bin/physics_bench" --benchmark_filter=1000Static --benchmark_out_format=json \
   --benchmark_out="$out/physics.json" >/dev/null 2>&1
 
-# A whole level played headless, the process's start included, and its peak memory.
-start=$(date +%s.%N)
-/usr/bin/time -f '%U %S %M' -o "$out/autoplay.mem" ./build/release/app/routeline autoplay --track career \
-  --level "$largest" >"$out/autoplay.log" 2>&1 || true
-end=$(date +%s.%N)
-echo "$start $end" >"$out/autoplay.wall"
+# A whole level played headless, the process's start included, and its peak memory: five runs, of
+# which the table takes the median (one run on a shared machine can land on a busy moment).
+for i in 1 2 3 4 5; do
+  start=$(date +%s.%N)
+  /usr/bin/time -f '%U %S %M' -o "$out/autoplay.mem.$i" ./build/release/app/routeline autoplay --track career \
+    --level "$largest" >"$out/autoplay.log" 2>&1 || true
+  end=$(date +%s.%N)
+  echo "$start $end" >"$out/autoplay.wall.$i"
+done
 
 # The window, when it is built and a virtual X server can be had: career level 1's frame times at
 # every quality level on Mesa's software OpenGL at 1280x720, and five launches of the game to its
@@ -161,18 +164,23 @@ for k, b in p.items():
         row("physics step among 1,000 static colliders", f"{ms:.3f} ms", "(part of 0.33 ms)", ms <= 0.33)
 
 try:
-    start, end = map(float, open(os.path.join(out, "autoplay.wall")).read().split())
+    runs_ = []
+    for i in range(1, 6):
+        start, end = map(float, open(os.path.join(out, f"autoplay.wall.{i}")).read().split())
+        mem = open(os.path.join(out, f"autoplay.mem.{i}")).read().strip().splitlines()[-1].split()
+        runs_.append((end - start, mem))
+    runs_.sort(key=lambda r: r[0])
+    wall, (user, system, _) = runs_[len(runs_) // 2]
     log = open(os.path.join(out, "autoplay.log")).read()
     m = re.findall(r"\[(\d+)\]", log)
     frames = int(m[-1]) if m else 0
     simulated = frames / 60.0
-    speed = simulated / max(end - start, 1e-6)
+    speed = simulated / max(wall, 1e-6)
     row(f"headless career {largest}, process start included", f"{speed:.0f}x real time", ">= 2000x", speed >= 2000)
-    user, system, kb = open(os.path.join(out, "autoplay.mem")).read().strip().splitlines()[-1].split()
+    kb = max(int(r[1][2]) for r in runs_)
     cpu = simulated / max(float(user) + float(system), 1e-6)
     # The same run by the processor time it took: what it would be on a quiet machine.
     row(f"  the same by its processor time", f"{cpu:.0f}x", ">= 2000x", cpu >= 2000)
-    kb = int(kb)
     row("peak memory headless", f"{kb/1024:.0f} MB", "< 100 MB", kb < 100 * 1024)
 except (OSError, ValueError, IndexError):
     pass
