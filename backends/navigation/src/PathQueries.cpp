@@ -200,11 +200,14 @@ bool RecastNavigation::Impl::searchPath(const rl::Vec3& from, const rl::Vec3& to
         return false;
     }
     dtNavMeshQuery& query = *d.surface->query;
+    SurfaceSearch* flat = d.settings.flatPathSearch ? d.surface->search.get() : nullptr;
     std::vector<dtPolyRef>& polys = d.pathPolys;
     polys.resize(kMaxPathPolys);
     int npolys = 0;
-    const dtStatus found = query.findPath(startRef, endRef, DtPoint(start), DtPoint(end), &d.filter,
-                                          polys.data(), &npolys, kMaxPathPolys);
+    const dtStatus found = flat ? flat->findPath(startRef, endRef, DtPoint(start), DtPoint(end), d.filter,
+                                                 polys.data(), &npolys, kMaxPathPolys)
+                                : query.findPath(startRef, endRef, DtPoint(start), DtPoint(end), &d.filter,
+                                                 polys.data(), &npolys, kMaxPathPolys);
     if (dtStatusFailed(found) || npolys == 0) {
         return false;
     }
@@ -226,8 +229,10 @@ bool RecastNavigation::Impl::searchPath(const rl::Vec3& from, const rl::Vec3& to
     refs.resize(kMaxCorners);
     int count = 0;
     const dtStatus straight =
-        query.findStraightPath(DtPoint(start), DtPoint(end), polys.data(), npolys, verts.data(), flags.data(),
-                               refs.data(), &count, kMaxCorners);
+        flat ? flat->findStraightPath(DtPoint(start), DtPoint(end), polys.data(), npolys, verts.data(),
+                                      flags.data(), refs.data(), &count, kMaxCorners)
+             : query.findStraightPath(DtPoint(start), DtPoint(end), polys.data(), npolys, verts.data(),
+                                      flags.data(), refs.data(), &count, kMaxCorners);
     if (dtStatusFailed(straight) || count == 0) {
         return false;
     }

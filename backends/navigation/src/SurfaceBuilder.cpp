@@ -263,6 +263,7 @@ std::unique_ptr<Surface> surfaceFromData(unsigned char* data, int size) {
         rl::logError("Navigation: the path finder couldn't be set up");
         return nullptr;
     }
+    surface->search = SurfaceSearch::of(*surface->query);
     const dtNavMesh& mesh = *surface->mesh;
     const dtMeshTile* tile = mesh.getTile(0);
     surface->polygons = tile && tile->header ? tile->header->polyCount : 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DetourHandles.h"
+#include "SurfaceSearch.h"
 #include "backends/navigation/NavigationSettings.h"
 
 #include <array>
@@ -32,6 +33,7 @@ struct SurfaceInput {
 struct Surface {
     NavMeshPtr mesh;
     NavQueryPtr query;
+    std::unique_ptr<SurfaceSearch> search; // Detour's path search on a flat copy; null: ask `query`
     int polygons = 0;
 };
 

@@ -39,6 +39,11 @@ struct NavigationSettings {
     // left of an agent that stands where it stood, a path asked again between the same two points.
     // The results are the same bit for bit either way; off only to check just that.
     bool reuseKnownResults = true;
+
+    // Paths are searched on a flat copy of the surface made with it, with Detour's search and funnel
+    // done step for step: the same corridors and corners bit for bit at a fraction of the work. Off
+    // only to ask Detour itself.
+    bool flatPathSearch = true;
 };
 
 } // namespace backends
