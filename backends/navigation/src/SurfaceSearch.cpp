@@ -134,32 +134,30 @@ const SurfaceSearch::Link* SurfaceSearch::linkBetween(int from, dtPolyRef to) co
 }
 
 // The open list: dtNodeQueue's binary heap, with each node's place kept so that a node whose total
-// went down is found without a walk through the list.
+// went down is found without a walk through the list, and each total kept beside its node.
 void SurfaceSearch::bubbleUp(int i, int node) {
+    Open* heap = heap_.data();
     const float total = nodes_[static_cast<std::size_t>(node)].total;
-    int parent = (i - 1) / 2;
-    while (i > 0 && nodes_[static_cast<std::size_t>(heap_[static_cast<std::size_t>(parent)])].total > total) {
-        const int moved = heap_[static_cast<std::size_t>(parent)];
-        heap_[static_cast<std::size_t>(i)] = moved;
-        nodes_[static_cast<std::size_t>(moved)].heapAt = i;
+    int parent = (i - 1) >> 1; // (used only while i > 0)
+    while (i > 0 && heap[parent].total > total) {
+        heap[i] = heap[parent];
+        nodes_[static_cast<std::size_t>(heap[i].node)].heapAt = i;
         i = parent;
-        parent = (i - 1) / 2;
+        parent = (i - 1) >> 1;
     }
-    heap_[static_cast<std::size_t>(i)] = node;
+    heap[i] = {total, node};
     nodes_[static_cast<std::size_t>(node)].heapAt = i;
 }
 
 void SurfaceSearch::trickleDown(int i, int node) {
+    Open* heap = heap_.data();
     int child = (i * 2) + 1;
     while (child < heapSize_) {
-        if ((child + 1) < heapSize_ &&
-            nodes_[static_cast<std::size_t>(heap_[static_cast<std::size_t>(child)])].total >
-                nodes_[static_cast<std::size_t>(heap_[static_cast<std::size_t>(child + 1)])].total) {
+        if ((child + 1) < heapSize_ && heap[child].total > heap[child + 1].total) {
             child++;
         }
-        const int moved = heap_[static_cast<std::size_t>(child)];
-        heap_[static_cast<std::size_t>(i)] = moved;
-        nodes_[static_cast<std::size_t>(moved)].heapAt = i;
+        heap[i] = heap[child];
+        nodes_[static_cast<std::size_t>(heap[i].node)].heapAt = i;
         i = child;
         child = (i * 2) + 1;
     }
@@ -172,9 +170,9 @@ void SurfaceSearch::push(int node) {
 }
 
 int SurfaceSearch::pop() {
-    const int result = heap_[0];
+    const int result = heap_[0].node;
     heapSize_--;
-    trickleDown(0, heap_[static_cast<std::size_t>(heapSize_)]);
+    trickleDown(0, heap_[static_cast<std::size_t>(heapSize_)].node);
     return result;
 }
 
@@ -436,6 +434,19 @@ dtStatus SurfaceSearch::findStraightPath(const float* startPos, const float* end
         // (Every polygon of the copy is ground: no corner is an off-mesh link's.)
         dtPolyRef leftPolyRef = path[0];
         dtPolyRef rightPolyRef = path[0];
+        // The portals (getPortalPoints) up to the first pair of polygons that has none, once: the
+        // funnel goes back over them each time it turns.
+        portals_.clear();
+        for (int i = 0; i + 1 < pathSize; ++i) {
+            const int from = indexOf(path[i]);
+            const Link* link =
+                from >= 0 && indexOf(path[i + 1]) >= 0 ? linkBetween(from, path[i + 1]) : nullptr;
+            if (!link) {
+                break;
+            }
+            portals_.push_back(link);
+        }
+        const int portals = static_cast<int>(portals_.size());
 
         for (int i = 0; i < pathSize; ++i) {
             float left[3];
@@ -443,10 +454,8 @@ dtStatus SurfaceSearch::findStraightPath(const float* startPos, const float* end
             if (i + 1 < pathSize) {
                 // The next portal (getPortalPoints); none means the path's next polygon isn't one:
                 // the path so far, ending at the point nearest the end on this polygon.
-                const int from = indexOf(path[i]);
-                const Link* link =
-                    from >= 0 && indexOf(path[i + 1]) >= 0 ? linkBetween(from, path[i + 1]) : nullptr;
-                if (!link) {
+                if (i >= portals) {
+                    const int from = indexOf(path[i]);
                     if (from < 0 || !closestOnBoundary(from, endPos, closestEndPos)) {
                         return DT_FAILURE | DT_INVALID_PARAM;
                     }
@@ -455,8 +464,9 @@ dtStatus SurfaceSearch::findStraightPath(const float* startPos, const float* end
                     return DT_SUCCESS | DT_PARTIAL_RESULT |
                            ((*straightPathCount >= maxStraightPath) ? DT_BUFFER_TOO_SMALL : 0);
                 }
-                dtVcopy(left, link->left);
-                dtVcopy(right, link->right);
+                const Link& link = *portals_[static_cast<std::size_t>(i)];
+                dtVcopy(left, link.left);
+                dtVcopy(right, link.right);
                 // Starting right at the first portal: on to the next.
                 if (i == 0) {
                     float t;

@@ -88,8 +88,13 @@ private:
     std::vector<Node> nodes_;
     std::uint32_t search_ = 0;
     int nodeCount_ = 0;
-    std::vector<int> heap_;
+    struct Open {
+        float total; // the node's, kept beside it for the comparisons
+        int node;
+    };
+    std::vector<Open> heap_;
     int heapSize_ = 0;
+    mutable std::vector<const Link*> portals_; // the corridor's, for the funnel
 };
 
 } // namespace backends
