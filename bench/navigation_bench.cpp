@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -133,6 +134,7 @@ BENCHMARK(BM_CrowdUpdateWaiting30)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond
 void BM_GuidancePath(benchmark::State& state) {
     backends::NavigationSettings settings;
     settings.reuseKnownResults = state.range(0) != 0;
+    settings.flatPathSearch = state.range(1) != 0;
     Block block(settings, false); // the streets' pavements alone: a net of narrow ways
     rl::NavPath path;
     int search = 0;
@@ -146,9 +148,16 @@ void BM_GuidancePath(benchmark::State& state) {
         corners += path.corners.size();
     }
     benchmark::DoNotOptimize(corners);
-    state.SetLabel(settings.reuseKnownResults ? "reusing known results" : "working everything out");
+    state.SetLabel(
+        std::string(settings.reuseKnownResults ? "reusing known results" : "working everything out") +
+        (settings.flatPathSearch ? ", flat search" : ", Detour's search"));
 }
-BENCHMARK(BM_GuidancePath)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuidancePath)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
