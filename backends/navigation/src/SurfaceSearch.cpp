@@ -256,7 +256,7 @@ dtStatus SurfaceSearch::findPath(dtPolyRef startRef, dtPolyRef endRef, const flo
         const int parent = bestNode.parent - 1;
         const Poly& bestPoly = polys_[static_cast<std::size_t>(best)];
         const float bestAreaCost = filter.getAreaCost(bestPoly.poly->getArea());
-        const Link* links = &links_[static_cast<std::size_t>(bestPoly.firstLink)];
+        const Link* links = links_.data() + bestPoly.firstLink;
         for (int k = 0; k < bestPoly.linkCount; ++k) {
             const Link& link = links[k];
             const int next = link.to;
