@@ -1,6 +1,7 @@
 #include "backends/physics/BulletPhysics.h"
 
 #include "PhysicsImpl.h"
+#include "StaticColumns.h"
 #include "backends/physics/BusVehicle.h"
 #include "rl/GameObject.h"
 #include "rl/physics/Collider.h"
@@ -8,7 +9,8 @@
 
 namespace backends {
 
-BulletPhysics::Impl::Impl(rl::World& w, rl::PhysicsWorld& f) : world(w), facade(f) {
+BulletPhysics::Impl::Impl(rl::World& w, rl::PhysicsWorld& f)
+    : world(w), facade(f), columns(std::make_unique<StaticColumns>()) {
     broadphase.setPhysics(*this);
     filter.layers = &facade.layerCollisions();
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);

@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
+#include <cassert>
 
 namespace backends {
 
@@ -23,34 +24,9 @@ bool inside(const btVector3& low, const btVector3& high, const btVector3& outerL
     return true;
 }
 
-// The broadphase hands each leaf's proxy on, as btDbvtBroadphase's own ray walk does.
-template <class F> struct LeafWalk final : btDbvt::ICollide {
-    explicit LeafWalk(F& f) : give(f) {}
-    void Process(const btDbvtNode* leaf) override { give(static_cast<const btBroadphaseProxy*>(leaf->data)); }
-    F& give;
-};
-
-// The leaf's ancestors, root first, ending with the leaf.
-void pathOf(const btDbvtNode* leaf, std::vector<const btDbvtNode*>& path) {
-    path.clear();
-    for (const btDbvtNode* n = leaf; n; n = n->parent) {
-        path.push_back(n);
-    }
-    std::reverse(path.begin(), path.end());
-}
-
-// Whether Bullet's walk of a tree reaches leaf `a` before leaf `b` (paths from pathOf): below the
-// node where their paths part, it walks the second child first.
-bool walkedBefore(const std::vector<const btDbvtNode*>& a, const std::vector<const btDbvtNode*>& b) {
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) {
-        ++i;
-    }
-    if (i == 0 || i >= a.size() || i >= b.size()) {
-        return false; // not two leaves of one tree; never the case
-    }
-    return a[i] == a[i - 1]->childs[1];
-}
+// Columns of the neighbourhood: a wheel's ray keeps to one of 2 m but for a few steps in a hundred.
+constexpr btScalar kColumn = 2;
+constexpr int kMostColumns = 64;
 } // namespace
 
 void NearbyStatics::gather(const BulletPhysics::Impl& physics, const btVector3& low, const btVector3& high) {
@@ -71,27 +47,6 @@ void NearbyStatics::gather(const BulletPhysics::Impl& physics, const btVector3& 
     }
 }
 
-void NearbyStatics::sortByWalk(std::vector<const btDbvtProxy*>& proxies) {
-    if (proxies.size() < 2) {
-        return;
-    }
-    if (paths_.size() < proxies.size()) {
-        paths_.resize(proxies.size());
-    }
-    order_.resize(proxies.size());
-    for (std::size_t i = 0; i < proxies.size(); ++i) {
-        pathOf(proxies[i]->leaf, paths_[i]);
-        order_[i] = i;
-    }
-    std::sort(order_.begin(), order_.end(),
-              [&](std::size_t a, std::size_t b) { return walkedBefore(paths_[a], paths_[b]); });
-    scratch_.clear();
-    for (std::size_t i : order_) {
-        scratch_.push_back(proxies[i]);
-    }
-    proxies.swap(scratch_);
-}
-
 void NearbyStatics::sortResting(const TreeMark& mark) {
     ordered_.clear();
     for (const btCollisionObject* object : statics_) {
@@ -100,7 +55,8 @@ void NearbyStatics::sortResting(const TreeMark& mark) {
             ordered_.push_back(proxy);
         }
     }
-    sortByWalk(ordered_);
+    walkOrder_.sort(ordered_);
+    columns_.build(ordered_, low_, high_, kColumn, kMostColumns);
     sorted_ = mark;
 }
 
@@ -144,60 +100,20 @@ void NearbyStatics::restingOverlaps(const BulletPhysics::Impl& physics, const bt
         }
     }
     if (movers) {
-        sortByWalk(out);
+        walkOrder_.sort(out);
     }
 }
 
 void NearbyStatics::rayTest(BulletPhysics::Impl& physics, const btCollisionObject& around,
                             const btVector3& from, const btVector3& to,
                             btCollisionWorld::RayResultCallback& callback) {
-    // The ray as btCollisionWorld::rayTest gives it to the broadphase and to each body.
-    btVector3 direction = to - from;
-    direction.normalize();
-    btVector3 inverse;
-    unsigned int signs[3];
-    for (int i = 0; i < 3; ++i) {
-        inverse[i] = direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
-    }
-    for (int i = 0; i < 3; ++i) {
-        signs[i] = inverse[i] < btScalar(0); // as Bullet's `< 0.0`: a float is exact as a double
-    }
-    const btScalar lambdaMax = direction.dot(to - from);
-    btTransform fromTrans;
-    fromTrans.setIdentity();
-    fromTrans.setOrigin(from);
-    btTransform toTrans;
-    toTrans.setIdentity();
-    toTrans.setOrigin(to);
-    const btVector3 none(0, 0, 0); // a ray's own box
-    auto give = [&](const btBroadphaseProxy* proxy) {
-        if (callback.m_closestHitFraction == btScalar(0.f)) {
-            return; // Bullet stops looking once a hit is at the very start
-        }
-        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (callback.needsCollision(object->getBroadphaseHandle())) {
-            btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
-                                            object->getWorldTransform(), callback);
-        }
-    };
-    // Bullet's test of a leaf's box against the ray, which its walk makes of every node on the way.
-    auto crosses = [&](const btDbvtProxy* proxy) {
-        const btVector3 bounds[2] = {proxy->leaf->volume.Mins() - none, proxy->leaf->volume.Maxs() - none};
-        btScalar tmin = 1.f;
-        return btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax);
-    };
-
-    // The moving bodies' tree, walked by Bullet as its own ray test does, first.
-    btDbvtBroadphase& broadphase = physics.broadphase;
-    btDbvt& moving = broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET];
-    LeafWalk walk(give);
-    moving.rayTestInternal(moving.m_root, from, to, inverse, signs, lambdaMax, none, none, stack_, walk);
+    const BroadphaseRay ray(from, to, callback);
+    // The moving bodies' tree, walked by Bullet itself as its own ray test does, first.
+    ray.walkMoving(physics.broadphase, stack_);
 
     // Then the resting tree: the nearby statics and any resting Rigidbody whose leaves the ray crosses.
-    btVector3 rayLow = from;
-    btVector3 rayHigh = from;
-    rayLow.setMin(to);
-    rayHigh.setMax(to);
+    const btVector3 rayLow = ray.low();
+    const btVector3 rayHigh = ray.high();
     prepare(physics, around, rayLow, rayHigh);
     crossed_.clear();
     for (const BodyRecord* mover : physics.movers) {
@@ -205,27 +121,56 @@ void NearbyStatics::rayTest(BulletPhysics::Impl& physics, const btCollisionObjec
             continue;
         }
         const auto* proxy = static_cast<const btDbvtProxy*>(mover->body->getBroadphaseHandle());
-        if (proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT && crosses(proxy)) {
+        if (proxy && resting(proxy) && ray.crosses(proxy)) {
             crossed_.push_back(proxy);
         }
     }
-    if (crossed_.empty()) {
-        // The usual case: only statics, already in the walk's order.
+    const bool movers = !crossed_.empty();
+    // The usual case: only statics, already in the walk's order, and of those only the ray's column's.
+    if (const std::vector<std::uint32_t>* column = columns_.column(rayLow, rayHigh)) {
+#ifndef NDEBUG
+        // Debug builds check that the column's statics the ray crosses are all nearby statics it crosses.
+        std::vector<const btDbvtProxy*> all;
         for (const btDbvtProxy* proxy : ordered_) {
-            if (crosses(proxy)) {
-                give(proxy);
+            if (ray.crosses(proxy)) {
+                all.push_back(proxy);
             }
         }
-        return;
-    }
-    for (const btDbvtProxy* proxy : ordered_) {
-        if (crosses(proxy)) {
-            crossed_.push_back(proxy);
+        std::vector<const btDbvtProxy*> some;
+        for (std::uint32_t i : *column) {
+            if (ray.crosses(ordered_[i])) {
+                some.push_back(ordered_[i]);
+            }
+        }
+        assert(all == some && "a wheel's column lost a static its ray crosses");
+#endif
+        for (std::uint32_t i : *column) {
+            const btDbvtProxy* proxy = ordered_[i];
+            if (ray.crosses(proxy)) {
+                if (movers) {
+                    crossed_.push_back(proxy);
+                } else {
+                    ray.give(proxy);
+                }
+            }
+        }
+    } else {
+        for (const btDbvtProxy* proxy : ordered_) {
+            if (ray.crosses(proxy)) {
+                if (movers) {
+                    crossed_.push_back(proxy);
+                } else {
+                    ray.give(proxy);
+                }
+            }
         }
     }
-    sortByWalk(crossed_);
+    if (!movers) {
+        return;
+    }
+    walkOrder_.sort(crossed_);
     for (const btDbvtProxy* proxy : crossed_) {
-        give(proxy);
+        ray.give(proxy);
     }
 }
 

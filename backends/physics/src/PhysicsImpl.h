@@ -61,6 +61,7 @@ enum class ChainCheck {
 };
 
 struct BodyRecord;
+class StaticColumns;
 
 // The wheels' ray caster, which also remembers how much grip each surface it found gives (a
 // collider's `friction`; 1 for a dry road): the vehicle casts one ray per wheel, in wheel order.
@@ -141,6 +142,15 @@ struct BodyRecord {
     bool movedKinematically = false; // MovePosition/MoveRotation this step
     bool warned = false;
 
+    // Static, Trigger: a box shape's inverse world transform and half extents, as rays last cut it,
+    // kept under the physics's count of static changes (see forEachBox in PhysicsQueries.cpp).
+    struct KeptBox {
+        std::uint64_t version = 0;
+        btTransform inverse;
+        btVector3 half;
+    };
+    mutable KeptBox keptBox;
+
     bool isDynamic() const { return kind == BodyKind::Body && !kinematic && !empty; }
     // The Rigidbody record this body moves with (itself for a Body).
     const BodyRecord* mover() const {
@@ -205,6 +215,8 @@ struct BulletPhysics::Impl {
     std::uint64_t staticsVersion = 0;
     // BulletPhysics::setThroughWholeBroadphase
     bool throughWholeBroadphase = false;
+    // The game's rays that keep to one column of the city (probes straight down) look there.
+    std::unique_ptr<StaticColumns> columns;
     std::uint64_t nextSeq = 1;
     std::unordered_map<rl::InstanceId, ColliderRecord*> colliderById;
     std::unordered_map<const rl::Rigidbody*, BodyRecord*> bodyByRigidbody;

@@ -1,12 +1,16 @@
 // Ray casts for the game, and the ray caster the bus's wheels feel the ground with.
 #include "NearbyStatics.h"
 #include "PhysicsImpl.h"
+#include "StaticColumns.h"
 #include "rl/GameObject.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 
 namespace backends {
 
@@ -16,9 +20,9 @@ constexpr float kFarAway = 100000.0f;
 
 // Bullet casts rays against convex shapes by iteration, which loses centimetres on the large boxes
 // a level is built from (a road is a box hundreds of metres long); boxes are cut exactly here.
-bool rayBox(const btTransform& box, const btVector3& half, const btVector3& from, const btVector3& to,
-            btScalar& fraction, btVector3& normal) {
-    const btTransform inv = box.inverse();
+// `inv` is box.inverse().
+bool rayBox(const btTransform& box, const btTransform& inv, const btVector3& half, const btVector3& from,
+            const btVector3& to, btScalar& fraction, btVector3& normal) {
     const btVector3 a = inv(from);
     const btVector3 d = inv(to) - a;
     btScalar enter = 0;
@@ -59,11 +63,41 @@ bool rayBox(const btTransform& box, const btVector3& half, const btVector3& from
     return true;
 }
 
-// The box parts of a shape in the world, or false when it has parts that are not boxes.
-template <class F> bool forEachBox(const btCollisionObject& object, F&& f) {
+[[maybe_unused]] bool sameBits(btScalar a, btScalar b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+[[maybe_unused]] bool sameBits(const btVector3& a, const btVector3& b) {
+    return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y()) && sameBits(a.z(), b.z());
+}
+
+// The box parts of a shape in the world, each with its world transform, that transform's inverse and
+// its half extents, or false when it has parts that are not boxes. A static or trigger body's box
+// keeps its inverse and half extents under `keep` (the physics's count of static changes, plus one;
+// 0 keeps nothing): they are the same to the bit until a static body comes, goes or moves.
+template <class F> bool forEachBox(const btCollisionObject& object, std::uint64_t keep, F&& f) {
     const btCollisionShape* shape = object.getCollisionShape();
     if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-        f(object.getWorldTransform(), static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), -1);
+        const auto* box = static_cast<const btBoxShape*>(shape);
+        const BodyRecord* record = keep ? recordOf(&object) : nullptr;
+        if (!record || record->kind == BodyKind::Body) {
+            f(object.getWorldTransform(), object.getWorldTransform().inverse(), box->getHalfExtentsWithMargin(), -1);
+            return true;
+        }
+        BodyRecord::KeptBox& kept = record->keptBox;
+        if (kept.version != keep) {
+            kept.version = keep;
+            kept.inverse = object.getWorldTransform().inverse();
+            kept.half = box->getHalfExtentsWithMargin();
+        }
+#ifndef NDEBUG
+        // Debug builds check the kept box against a fresh one.
+        const btTransform fresh = object.getWorldTransform().inverse();
+        assert(sameBits(kept.half, box->getHalfExtentsWithMargin()) && sameBits(kept.inverse.getOrigin(), fresh.getOrigin()) &&
+               sameBits(kept.inverse.getBasis()[0], fresh.getBasis()[0]) &&
+               sameBits(kept.inverse.getBasis()[1], fresh.getBasis()[1]) &&
+               sameBits(kept.inverse.getBasis()[2], fresh.getBasis()[2]) && "a static's kept box is out of date");
+#endif
+        f(object.getWorldTransform(), kept.inverse, kept.half, -1);
         return true;
     }
     if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
@@ -77,7 +111,8 @@ template <class F> bool forEachBox(const btCollisionObject& object, F&& f) {
     }
     for (int i = 0; i < compound->getNumChildShapes(); ++i) {
         const auto* child = static_cast<const btBoxShape*>(compound->getChildShape(i));
-        f(object.getWorldTransform() * compound->getChildTransform(i), child->getHalfExtentsWithMargin(), i);
+        const btTransform t = object.getWorldTransform() * compound->getChildTransform(i);
+        f(t, t.inverse(), child->getHalfExtentsWithMargin(), i);
     }
     return true;
 }
@@ -92,15 +127,19 @@ struct ExactRay : btCollisionWorld::ClosestRayResultCallback {
     virtual bool acceptsPart(const btCollisionObject& object, int part) const = 0;
     virtual void hitPart(const btCollisionObject&, int) const {}
 
+    // forEachBox's `keep`.
+    std::uint64_t keep = 0;
+
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!wants(*object)) {
             return false;
         }
-        const bool allBoxes = forEachBox(*object, [&](const btTransform& t, const btVector3& half, int part) {
+        const bool allBoxes = forEachBox(*object, keep, [&](const btTransform& t, const btTransform& inv,
+                                                            const btVector3& half, int part) {
             btScalar fraction = 1;
             btVector3 normal;
-            if (rayBox(t, half, m_rayFromWorld, m_rayToWorld, fraction, normal) &&
+            if (rayBox(t, inv, half, m_rayFromWorld, m_rayToWorld, fraction, normal) &&
                 fraction < m_closestHitFraction && acceptsPart(*object, part)) {
                 auto* self = const_cast<ExactRay*>(this);
                 self->m_closestHitFraction = fraction;
@@ -184,6 +223,7 @@ public:
             const rl::LayerCollisionMatrix& layers;
         };
         Ray ray(from, to, chassis_, impl_.facade.layerCollisions());
+        ray.keep = impl_.throughWholeBroadphase ? 0 : impl_.staticsVersion + 1;
         if (impl_.throughWholeBroadphase) {
             impl_.dynamics.rayTest(from, to, ray);
         } else {
@@ -227,8 +267,22 @@ std::optional<rl::RaycastHit> BulletPhysics::Impl::raycast(const rl::Vec3& origi
     const float length = std::min(maxDistance, kFarAway);
     const btVector3 from = toBt(origin);
     const btVector3 to = toBt(origin + direction.normalized() * length);
-    MaskedRay ray(from, to, *this, mask, triggers == rl::TriggerQuery::Ignore);
-    dynamics.rayTest(from, to, ray);
+    const bool skipTriggers = triggers == rl::TriggerQuery::Ignore;
+    MaskedRay ray(from, to, *this, mask, skipTriggers);
+    ray.keep = throughWholeBroadphase ? 0 : staticsVersion + 1;
+    if (throughWholeBroadphase || !columns->rayTest(*this, from, to, ray)) {
+        dynamics.rayTest(from, to, ray);
+    } else {
+#ifndef NDEBUG
+        // Debug builds check the column's answer against Bullet's walk of the whole broadphase.
+        MaskedRay fresh(from, to, *this, mask, skipTriggers);
+        dynamics.rayTest(from, to, fresh);
+        assert(ray.hasHit() == fresh.hasHit() && ray.m_collisionObject == fresh.m_collisionObject &&
+               ray.hit == fresh.hit && sameBits(ray.m_closestHitFraction, fresh.m_closestHitFraction) &&
+               sameBits(ray.m_hitPointWorld, fresh.m_hitPointWorld) &&
+               sameBits(ray.m_hitNormalWorld, fresh.m_hitNormalWorld) && "a column's ray found another hit");
+#endif
+    }
     if (!ray.hasHit() || !ray.hit) {
         return std::nullopt;
     }

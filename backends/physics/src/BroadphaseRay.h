@@ -1,0 +1,66 @@
+#pragma once
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <LinearMath/btAabbUtil2.h>
+#include <cstddef>
+#include <vector>
+
+namespace backends {
+
+// A ray as btCollisionWorld::rayTest hands it to the broadphase and to each body it reaches, for walks
+// of our own over some of the broadphase's leaves that must give the ray's callback what Bullet's walk
+// gives it: the same leaves, tested the same way, in the same order.
+//
+// Bullet's ray test walks the moving bodies' tree first and then the resting one; it tests each
+// node's box against the ray and gives each leaf whose box the ray crosses to the callback, which
+// looks at the leaf's body unless a hit at the very start was found already. The callback keeps the
+// nearest hit and, of hits equally near, the first one it was given.
+class BroadphaseRay {
+public:
+    BroadphaseRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback);
+
+    // Bullet's test of a leaf's box against the ray, which its walk makes of every node on the way.
+    bool crosses(const btDbvtProxy* proxy) const {
+        const btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+        btScalar tmin = 1.f;
+        return btRayAabb2(from_, inverse_, signs_, bounds, tmin, 0.f, lambdaMax_);
+    }
+    // What Bullet's walk does with a leaf whose box the ray crosses.
+    void give(const btBroadphaseProxy* proxy) const;
+    // The moving bodies' tree, walked by Bullet itself as its own ray test does.
+    void walkMoving(btDbvtBroadphase& broadphase, btAlignedObjectArray<const btDbvtNode*>& stack) const;
+
+    // The box the ray's ends span.
+    btVector3 low() const;
+    btVector3 high() const;
+
+private:
+    btVector3 from_;
+    btVector3 to_;
+    btVector3 inverse_;
+    unsigned int signs_[3];
+    btScalar lambdaMax_;
+    btTransform fromTrans_;
+    btTransform toTrans_;
+    btCollisionWorld::RayResultCallback& callback_;
+};
+
+// Puts leaves of one tree in the order Bullet's walk of it reaches them: below the node where two
+// leaves' paths from the root part, it walks the second child first. Keeps its buffers.
+class WalkOrder {
+public:
+    void sort(std::vector<const btDbvtProxy*>& proxies);
+
+private:
+    std::vector<std::vector<const btDbvtNode*>> paths_;
+    std::vector<std::size_t> order_;
+    std::vector<const btDbvtProxy*> scratch_;
+};
+
+// Whether a leaf of the broadphase is in its resting tree (it has not moved for a while).
+inline bool resting(const btDbvtProxy* proxy) {
+    return proxy->stage == btDbvtBroadphase::STAGECOUNT;
+}
+
+} // namespace backends
