@@ -42,7 +42,7 @@ void BusRig::chassisReady(btDiscreteDynamicsWorld&, btRigidBody& chassis, const 
     tuning.m_maxSuspensionTravelCm = kTravelCm;
     tuning.m_frictionSlip = kGrip;
     tuning.m_maxSuspensionForce = m.mass * kGravity * 2.0f;
-    vehicle_ = std::make_unique<btRaycastVehicle>(tuning, &chassis, raycaster_.get());
+    vehicle_ = std::make_unique<BusRaycastVehicle>(tuning, &chassis, raycaster_.get());
     vehicle_->setCoordinateSystem(0, 1, 2);
 
     const float sag = kGravity / (4.0f * kStiffness);
@@ -122,6 +122,7 @@ void BusRig::beforeStep(float dt) {
     // Springs, tyres, drive and brakes, as impulses on the chassis for this step. Running them before
     // Bullet's step (instead of as an action after it) leaves a standing bus with no velocity: the
     // springs' push and gravity meet in the same step.
+    vehicle_->keepPlaces = !physics || !physics->throughWholeBroadphase;
     vehicle_->updateVehicle(dt);
 }
 
@@ -143,7 +144,7 @@ void BusRig::afterStep() {
             continue;
         }
         const int index = static_cast<int>(i);
-        vehicle_->updateWheelTransform(index, false);
+        vehicle_->placeWheel(index);
         const btTransform& t = vehicle_->getWheelTransformWS(index);
         wheel->transform().setPosition(toRl(t.getOrigin()));
         wheel->transform().setRotation(toRl(t.getRotation()));

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "BusRaycastVehicle.h"
 #include "PhysicsImpl.h"
-
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 namespace backends {
 
@@ -31,7 +30,7 @@ public:
 private:
     BusVehicle& bus_;
     std::unique_ptr<GripRaycaster> raycaster_;
-    std::unique_ptr<btRaycastVehicle> vehicle_;
+    std::unique_ptr<BusRaycastVehicle> vehicle_;
     btRigidBody* chassis_ = nullptr;
 };
 

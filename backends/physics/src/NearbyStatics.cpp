@@ -2,7 +2,6 @@
 
 #include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
-#include <cassert>
 
 namespace backends {
 
@@ -23,10 +22,6 @@ bool inside(const btVector3& low, const btVector3& high, const btVector3& outerL
     }
     return true;
 }
-
-// Columns of the neighbourhood: a wheel's ray keeps to one of 2 m but for a few steps in a hundred.
-constexpr btScalar kColumn = 2;
-constexpr int kMostColumns = 64;
 } // namespace
 
 void NearbyStatics::gather(const BulletPhysics::Impl& physics, const btVector3& low, const btVector3& high) {
@@ -56,7 +51,6 @@ void NearbyStatics::sortResting(const TreeMark& mark) {
         }
     }
     walkOrder_.sort(ordered_);
-    columns_.build(ordered_, low_, high_, kColumn, kMostColumns);
     sorted_ = mark;
 }
 
@@ -125,48 +119,19 @@ void NearbyStatics::rayTest(BulletPhysics::Impl& physics, const btCollisionObjec
             crossed_.push_back(proxy);
         }
     }
-    const bool movers = !crossed_.empty();
-    // The usual case: only statics, already in the walk's order, and of those only the ray's column's.
-    if (const std::vector<std::uint32_t>* column = columns_.column(rayLow, rayHigh)) {
-#ifndef NDEBUG
-        // Debug builds check that the column's statics the ray crosses are all nearby statics it crosses.
-        std::vector<const btDbvtProxy*> all;
+    if (crossed_.empty()) {
+        // The usual case: only statics, already in the walk's order.
         for (const btDbvtProxy* proxy : ordered_) {
             if (ray.crosses(proxy)) {
-                all.push_back(proxy);
+                ray.give(proxy);
             }
         }
-        std::vector<const btDbvtProxy*> some;
-        for (std::uint32_t i : *column) {
-            if (ray.crosses(ordered_[i])) {
-                some.push_back(ordered_[i]);
-            }
-        }
-        assert(all == some && "a wheel's column lost a static its ray crosses");
-#endif
-        for (std::uint32_t i : *column) {
-            const btDbvtProxy* proxy = ordered_[i];
-            if (ray.crosses(proxy)) {
-                if (movers) {
-                    crossed_.push_back(proxy);
-                } else {
-                    ray.give(proxy);
-                }
-            }
-        }
-    } else {
-        for (const btDbvtProxy* proxy : ordered_) {
-            if (ray.crosses(proxy)) {
-                if (movers) {
-                    crossed_.push_back(proxy);
-                } else {
-                    ray.give(proxy);
-                }
-            }
-        }
-    }
-    if (!movers) {
         return;
+    }
+    for (const btDbvtProxy* proxy : ordered_) {
+        if (ray.crosses(proxy)) {
+            crossed_.push_back(proxy);
+        }
     }
     walkOrder_.sort(crossed_);
     for (const btDbvtProxy* proxy : crossed_) {

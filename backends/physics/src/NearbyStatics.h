@@ -1,7 +1,6 @@
 #pragma once
 
 #include "BroadphaseRay.h"
-#include "ColumnGrid.h"
 #include "PhysicsImpl.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -25,8 +24,7 @@ namespace backends {
 // resting tree, the leaves of the nearby statics and of the resting Rigidbodies are tested against
 // the ray with the same box test, and those it crosses are given to the callback in the order
 // Bullet's walk would give them, read from the tree as it stands (at each node the second child's
-// leaves come first). So the same leaves reach the callback in the same order. The nearby statics are
-// kept in columns (ColumnGrid) too, so that a ray tests only those of its column, in the same order.
+// leaves come first). So the same leaves reach the callback in the same order.
 class NearbyStatics {
 public:
     // Casts `from`-`to` as btCollisionWorld::rayTest would; `around` is a body near the rays (the
@@ -65,8 +63,6 @@ private:
     // The gathered statics in the resting tree, in the order Bullet's walk reaches them.
     std::vector<const btDbvtProxy*> ordered_;
     TreeMark sorted_;
-    // `ordered_` by columns: entries are its indexes.
-    ColumnGrid columns_;
     // Kept to save allocations: the leaves a ray crosses when a resting Rigidbody is among them,
     // the sorter's paths, and Bullet's walking stack for the moving bodies' tree.
     std::vector<const btDbvtProxy*> crossed_;
