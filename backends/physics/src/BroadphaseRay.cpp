@@ -9,7 +9,9 @@ namespace {
 // The broadphase hands each leaf's proxy on, as btDbvtBroadphase's own ray walk does.
 struct LeafWalk final : btDbvt::ICollide {
     explicit LeafWalk(const BroadphaseRay& r) : ray(r) {}
-    void Process(const btDbvtNode* leaf) override { ray.give(static_cast<const btBroadphaseProxy*>(leaf->data)); }
+    void Process(const btDbvtNode* leaf) override {
+        ray.give(static_cast<const btBroadphaseProxy*>(leaf->data));
+    }
     const BroadphaseRay& ray;
 };
 
@@ -65,7 +67,8 @@ void BroadphaseRay::give(const btBroadphaseProxy* proxy) const {
     }
 }
 
-void BroadphaseRay::walkMoving(btDbvtBroadphase& broadphase, btAlignedObjectArray<const btDbvtNode*>& stack) const {
+void BroadphaseRay::walkMoving(btDbvtBroadphase& broadphase,
+                               btAlignedObjectArray<const btDbvtNode*>& stack) const {
     btDbvt& moving = broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET];
     const btVector3 none(0, 0, 0); // a ray's own box
     LeafWalk walk(*this);

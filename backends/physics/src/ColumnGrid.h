@@ -36,7 +36,8 @@ public:
         const btScalar fx = (low.x() - originX_) * perCell_;
         const btScalar fz = (low.z() - originZ_) * perCell_;
         // Outside the grid (or not a number): the edge columns don't hold what lies beyond.
-        if (!(fx >= 0 && fz >= 0 && fx < static_cast<btScalar>(countX_) && fz < static_cast<btScalar>(countZ_))) {
+        if (!(fx >= 0 && fz >= 0 && fx < static_cast<btScalar>(countX_) &&
+              fz < static_cast<btScalar>(countZ_))) {
             return nullptr;
         }
         const int x = static_cast<int>(fx);

@@ -80,7 +80,8 @@ template <class F> bool forEachBox(const btCollisionObject& object, std::uint64_
         const auto* box = static_cast<const btBoxShape*>(shape);
         const BodyRecord* record = keep ? recordOf(&object) : nullptr;
         if (!record || record->kind == BodyKind::Body) {
-            f(object.getWorldTransform(), object.getWorldTransform().inverse(), box->getHalfExtentsWithMargin(), -1);
+            f(object.getWorldTransform(), object.getWorldTransform().inverse(),
+              box->getHalfExtentsWithMargin(), -1);
             return true;
         }
         BodyRecord::KeptBox& kept = record->keptBox;
@@ -92,10 +93,12 @@ template <class F> bool forEachBox(const btCollisionObject& object, std::uint64_
 #ifndef NDEBUG
         // Debug builds check the kept box against a fresh one.
         const btTransform fresh = object.getWorldTransform().inverse();
-        assert(sameBits(kept.half, box->getHalfExtentsWithMargin()) && sameBits(kept.inverse.getOrigin(), fresh.getOrigin()) &&
+        assert(sameBits(kept.half, box->getHalfExtentsWithMargin()) &&
+               sameBits(kept.inverse.getOrigin(), fresh.getOrigin()) &&
                sameBits(kept.inverse.getBasis()[0], fresh.getBasis()[0]) &&
                sameBits(kept.inverse.getBasis()[1], fresh.getBasis()[1]) &&
-               sameBits(kept.inverse.getBasis()[2], fresh.getBasis()[2]) && "a static's kept box is out of date");
+               sameBits(kept.inverse.getBasis()[2], fresh.getBasis()[2]) &&
+               "a static's kept box is out of date");
 #endif
         f(object.getWorldTransform(), kept.inverse, kept.half, -1);
         return true;
@@ -135,20 +138,21 @@ struct ExactRay : btCollisionWorld::ClosestRayResultCallback {
         if (!wants(*object)) {
             return false;
         }
-        const bool allBoxes = forEachBox(*object, keep, [&](const btTransform& t, const btTransform& inv,
-                                                            const btVector3& half, int part) {
-            btScalar fraction = 1;
-            btVector3 normal;
-            if (rayBox(t, inv, half, m_rayFromWorld, m_rayToWorld, fraction, normal) &&
-                fraction < m_closestHitFraction && acceptsPart(*object, part)) {
-                auto* self = const_cast<ExactRay*>(this);
-                self->m_closestHitFraction = fraction;
-                self->m_collisionObject = object;
-                self->m_hitNormalWorld = normal;
-                self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, fraction);
-                hitPart(*object, part);
-            }
-        });
+        const bool allBoxes =
+            forEachBox(*object, keep,
+                       [&](const btTransform& t, const btTransform& inv, const btVector3& half, int part) {
+                           btScalar fraction = 1;
+                           btVector3 normal;
+                           if (rayBox(t, inv, half, m_rayFromWorld, m_rayToWorld, fraction, normal) &&
+                               fraction < m_closestHitFraction && acceptsPart(*object, part)) {
+                               auto* self = const_cast<ExactRay*>(this);
+                               self->m_closestHitFraction = fraction;
+                               self->m_collisionObject = object;
+                               self->m_hitNormalWorld = normal;
+                               self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, fraction);
+                               hitPart(*object, part);
+                           }
+                       });
         return !allBoxes; // the other shapes go to Bullet
     }
 

@@ -6,8 +6,8 @@
 namespace backends {
 
 namespace {
-// Columns of at least 4 m, at most 128 a side (the ground is in every one); the grid covers no more than this far from the middle
-// of the world (a ray beyond it goes through Bullet's whole broadphase).
+// Columns of at least 4 m, at most 128 a side (the ground is in every one); the grid covers no more than this
+// far from the middle of the world (a ray beyond it goes through Bullet's whole broadphase).
 constexpr btScalar kColumn = 4;
 constexpr int kMostColumns = 128;
 constexpr btScalar kFarthest = 100000;
