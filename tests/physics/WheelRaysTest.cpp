@@ -273,9 +273,11 @@ TEST_F(WheelRays, ProbesStraightDownFindTheSameAsThroughTheBroadphase) {
         rl::GameObject* gate = s->box("Gate", {0, 1.5f, 12}, {8, 3, 2});
         gate->GetComponent<rl::BoxCollider>()->isTrigger = true;
         s->box("Roof", {-3, 5, 25}, {6, 0.3f, 10});
-        // A heavy crate that comes to rest on the road (a resting Rigidbody in the resting tree).
-        s->box("Crate", {2.0f, 0.6f, 3.0f}, {1.2f, 1.2f, 1.2f})->AddComponent<rl::Rigidbody>()->mass =
+        // A heavy crate that comes to rest on the ground (a resting Rigidbody in the resting tree).
+        s->box("Crate", {6.5f, 0.6f, -15.0f}, {1.2f, 1.2f, 1.2f})->AddComponent<rl::Rigidbody>()->mass =
             5000.0f;
+        // A slab whose sides lie just past the edges of the columns (4 m from the ground's corner).
+        s->box("Slab", {2.0f, 0.01f, -12.0f}, {4.2f, 0.02f, 2.0f})->setLayer(8);
         s->spawn(true);
     }
     // Probes straight down from high above, and from under the roof, over a grid that reaches past the
@@ -295,6 +297,14 @@ TEST_F(WheelRays, ProbesStraightDownFindTheSameAsThroughTheBroadphase) {
                     s.probe({x, 40.0f, z}, {0, -1, 0}, rl::PhysicsWorld::kUnlimited, mask, triggers));
                 out.push_back(s.probe({x, 4.0f, z}, {0, -1, 0}, 3.0f, all, triggers));
             }
+        }
+        // Finely across the slab's sides, and the crate's.
+        for (int i = 0; i <= 250; ++i) {
+            const float x = -0.5f + 0.02f * static_cast<float>(i);
+            out.push_back(s.probe({x, 40.0f, -12.0f}, {0, -1, 0}, rl::PhysicsWorld::kUnlimited, all,
+                                  rl::TriggerQuery::Ignore));
+            out.push_back(s.probe({x + 5.0f, 40.0f, -15.0f}, {0, -1, 0}, rl::PhysicsWorld::kUnlimited, all,
+                                  rl::TriggerQuery::Ignore));
         }
         out.push_back(s.probe({-5000.0f, 40.0f, 0}, {0, -1, 0}, rl::PhysicsWorld::kUnlimited, all,
                               rl::TriggerQuery::Collide));
@@ -334,6 +344,7 @@ TEST_F(WheelRays, ProbesStraightDownFindTheSameAsThroughTheBroadphase) {
     EXPECT_TRUE(found(settled, "Patch"));
     EXPECT_TRUE(found(settled, "Gate"));
     EXPECT_TRUE(found(settled, "Roof"));
+    EXPECT_TRUE(found(settled, "Slab"));
     for (Site* s : {&columns, &everywhere}) {
         // Statics made, moved and removed, and the bus driving off over them.
         s->box("Late", {-6.0f, 0.5f, 0.0f}, {2, 1, 2});
