@@ -210,6 +210,9 @@ struct BulletPhysics::Impl {
     // Static and trigger bodies the next sync must look at; the others are as Bullet has them, and
     // stay so until their objects (watched) change or their colliders say so.
     std::vector<BodyRecord*> dueSingles;
+    // sync's list of the bodies it looks at, kept for its buffer; `syncing` while sync runs.
+    std::vector<BodyRecord*> syncWork;
+    bool syncing = false;
     // Counts every static or trigger body that joined or left the broadphase or moved in it: rays
     // that keep the statics near them (NearbyStatics) gather them again when it changes.
     std::uint64_t staticsVersion = 0;

@@ -49,8 +49,12 @@ void BulletPhysics::Impl::sync() {
     // a step. Bodies with a Rigidbody are looked at every step.
     takeChanges();
     // A collider that changed place in the tree or became a trigger is placed anew, which can move
-    // others; a few rounds settle every case the game makes.
-    std::vector<BodyRecord*> work;
+    // others; a few rounds settle every case the game makes. The list of bodies to look at is kept
+    // from step to step (it and dueSingles trade buffers), so a step allocates nothing for it.
+    std::vector<BodyRecord*> local;
+    std::vector<BodyRecord*>& work = syncing ? local : syncWork;
+    const bool outer = !syncing;
+    syncing = true;
     for (int round = 0; round < 4; ++round) {
         if (placementDirty) {
             const bool all = replaceAll;
@@ -84,6 +88,10 @@ void BulletPhysics::Impl::sync() {
         if (!placementDirty) {
             break;
         }
+    }
+    work.clear();
+    if (outer) {
+        syncing = false;
     }
     attachVehicles();
 }
