@@ -8,8 +8,8 @@
 namespace backends {
 
 // Leaves of the broadphase sorted into square columns by the ground plan of their boxes (X and Z), so
-// that a ray that keeps to one column (a wheel's, nearly straight down; a probe straight down) needs
-// to test only the leaves of that column, not every leaf of a neighbourhood or of the city.
+// that a ray that keeps to one column (a probe straight down, however long) needs to test only the
+// leaves of that column, not every leaf of the city.
 //
 // A leaf goes into every column its box reaches within `kMargin` (1 m); a ray is answered by a column
 // when the ground plan of its ends' box lies within the column widened by `kReach` (0.5 m). A leaf

@@ -281,10 +281,12 @@ std::optional<rl::RaycastHit> BulletPhysics::Impl::raycast(const rl::Vec3& origi
         // Debug builds check the column's answer against Bullet's walk of the whole broadphase.
         MaskedRay fresh(from, to, *this, mask, skipTriggers);
         dynamics.rayTest(from, to, fresh);
+        // (A ray without a hit leaves its point and normal as they were made: not set.)
         assert(ray.hasHit() == fresh.hasHit() && ray.m_collisionObject == fresh.m_collisionObject &&
                ray.hit == fresh.hit && sameBits(ray.m_closestHitFraction, fresh.m_closestHitFraction) &&
-               sameBits(ray.m_hitPointWorld, fresh.m_hitPointWorld) &&
-               sameBits(ray.m_hitNormalWorld, fresh.m_hitNormalWorld) && "a column's ray found another hit");
+               (!ray.hasHit() || (sameBits(ray.m_hitPointWorld, fresh.m_hitPointWorld) &&
+                                  sameBits(ray.m_hitNormalWorld, fresh.m_hitNormalWorld))) &&
+               "a column's ray found another hit");
 #endif
     }
     if (!ray.hasHit() || !ray.hit) {
