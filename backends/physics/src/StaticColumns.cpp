@@ -48,6 +48,14 @@ void StaticColumns::gather(const BulletPhysics::Impl& physics) {
 bool StaticColumns::rayTest(BulletPhysics::Impl& physics, const btVector3& from, const btVector3& to,
                             btCollisionWorld::RayResultCallback& callback) {
     if (!gathered_ || version_ != physics.staticsVersion) {
+        // The statics changed since the columns were made. They are made again once the statics have
+        // kept still from one ray to the next; until then rays go through the whole broadphase, so
+        // statics that move all the time cost no more than before.
+        if (!changeSeen_ || seenVersion_ != physics.staticsVersion) {
+            changeSeen_ = true;
+            seenVersion_ = physics.staticsVersion;
+            return false;
+        }
         gather(physics);
     }
     const BroadphaseRay ray(from, to, callback);
