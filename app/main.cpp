@@ -16,12 +16,12 @@
 #include "rl/resources/Resources.h"
 #include "rl/scenedata/ContentCheck.h"
 #include "scenario/ScenarioRunner.h"
-#ifdef ROUTELINE_WITH_WINDOW
-#include "window/WindowPlay.h"
-#endif
+#include "window/WindowModule.h"
+#include "window/WindowSize.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -30,6 +30,22 @@
 #include <unistd.h>
 
 namespace {
+
+#ifdef ROUTELINE_WITH_WINDOW
+// When the program started: the executable's static objects are made before main runs.
+const std::chrono::steady_clock::time_point kLaunched = std::chrono::steady_clock::now();
+
+// The window's module, or null having said on standard error why it can't be had and what runs
+// without it.
+const app::WindowModule* windowModule(const char* withoutIt) {
+    std::string error;
+    const app::WindowModule* module = app::loadWindowModule(error);
+    if (!module) {
+        std::cerr << "routeline: " << error << "; " << withoutIt << "\n";
+    }
+    return module;
+}
+#endif
 
 struct PlayOptions {
     std::string probeUrl; // where reachability probes go; empty: as the sandbox settings say
@@ -85,6 +101,7 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
         wo.width = width;
         wo.height = height;
         wo.fullscreen = po.fullscreen;
+        wo.launched = kLaunched;
         if (!recordTo.empty()) {
             wo.onWorldMade = [&](app::GameHost& host) {
                 std::string error;
@@ -97,7 +114,8 @@ int play(const std::filesystem::path& dataDirFlag, const std::filesystem::path& 
             };
             wo.onEnd = [&](app::GameHost& host) { recorder.finish(host); };
         }
-        return app::playInWindow(ho, wo);
+        const app::WindowModule* module = windowModule("play without a window with: routeline --headless");
+        return module ? module->play(ho, wo) : 2;
     }
 #endif
     app::GameHost host(ho);
@@ -303,7 +321,8 @@ int main(int argc, char** argv) {
         ro.probeUrl = probeUrl;
         if (simWindow) {
 #ifdef ROUTELINE_WITH_WINDOW
-            return app::simInWindow(scenario, ro);
+            const app::WindowModule* module = windowModule("play the scenario headless without --window");
+            return module ? module->sim(scenario, ro) : 2;
 #else
             std::cerr
                 << "routeline: this build has no window (it was configured with ROUTELINE_DESKTOP=OFF); "

@@ -10,6 +10,13 @@ set_tests_properties(scenario_window_steps_refused_headless PROPERTIES LABELS sc
 if(NOT TARGET routeline_desktop)
   return()
 endif()
+
+# The window's module missing, not a library or another library: one line naming the file and what is
+# wrong, exit code 2; headless runs don't need it. (No display is needed: nothing gets that far.)
+add_test(NAME window_module_missing
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/window/module_missing.sh $<TARGET_FILE:routeline>
+                 ${WINDOW_SCENARIOS}/career_day.scn ${PROJECT_SOURCE_DIR}/content)
+set_tests_properties(window_module_missing PROPERTIES LABELS app TIMEOUT 60)
 find_program(XVFB_SERVER Xvfb)
 if(NOT XVFB_SERVER)
   message(STATUS "Xvfb is missing: the window tests are left out (bash scripts/setup.sh installs it)")

@@ -22,15 +22,11 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 
 namespace app {
 
 namespace {
-
-// When the program was loaded: its static objects are made before main runs.
-const std::chrono::steady_clock::time_point kLaunched = std::chrono::steady_clock::now();
 
 // The window of a scenario run: it draws every frame and answers the window steps.
 class ScenarioWindowAdapter final : public ScenarioWindow {
@@ -194,22 +190,6 @@ private:
 
 } // namespace
 
-bool parseWindowSize(const std::string& text, int& width, int& height) {
-    const auto x = text.find_first_of("xX");
-    if (x == std::string::npos || x == 0 || x + 1 >= text.size() || text.size() > 11) {
-        return false;
-    }
-    const std::string w = text.substr(0, x);
-    const std::string h = text.substr(x + 1);
-    if (w.find_first_not_of("0123456789") != std::string::npos ||
-        h.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    width = std::atoi(w.c_str());
-    height = std::atoi(h.c_str());
-    return width >= 64 && height >= 64 && width <= 16384 && height <= 16384;
-}
-
 int playInWindow(const HostOptions& hostOptions, const WindowPlayOptions& wo) {
     backends::WindowOptions options;
     options.width = wo.width;
@@ -290,7 +270,7 @@ int playInWindow(const HostOptions& hostOptions, const WindowPlayOptions& wo) {
     }
     const int code = backends::runWindowLoop(world, *window, [&] {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - kLaunched);
+            std::chrono::steady_clock::now() - wo.launched);
         rl::logInfo("Routeline: the first picture is on the screen, " + std::to_string(ms.count()) +
                     " ms after the start");
         openSound();

@@ -2,6 +2,7 @@
 
 #include "scenario/ScenarioRunner.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,10 +22,9 @@ struct WindowPlayOptions {
     std::function<bool(GameHost&)> onWorldMade;
     // After the last frame, before the world goes.
     std::function<void(GameHost&)> onEnd;
+    // When the program started, for the log line that says how long the first picture took.
+    std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
 };
-
-// "WxH" as a window size (each side from 64 to 16384); false when the text isn't one.
-bool parseWindowSize(const std::string& text, int& width, int& height);
 
 // Plays the game in a window on the real clock from the first scene until the window is closed or the
 // game quits. Exit code 2, at once and with one line on standard error, when there is no display.
