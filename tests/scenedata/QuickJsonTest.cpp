@@ -123,6 +123,44 @@ TEST(QuickJson, LeavesToTheLibraryWhatItDoesNotTake) {
     }
 }
 
+// Members and items are gathered by depth and moved into their value when it closes: siblings,
+// values nested between the members of an object and repeated keys at several depths all land where
+// the library puts them. Lists and objects deeper than allowed are left to the caller (which tells
+// the depth), exactly from one level past it.
+TEST(QuickJson, NestsAsTheLibraryDoesAndStopsPastTheDepthAllowed) {
+    const std::vector<std::string> texts = {
+        R"({"a": [{"b": [1, 2, {"c": [[], [3], {"d": {}}]}], "b": 4}, {"e": 5}], "f": [[[[1]]], [2]], "a": 6})",
+        R"([{"x": {"y": {"x": 1, "y": [2, {"x": 3}], "x": 7}}, "z": [{"k": 1}, {"k": 2}, {}]}, [[], [[]]]])",
+        R"({"one": {"two": {"three": {}}}, "next": {"two": [1, [2, [3]]]}, "last": [{"a": {"b": {"c": 1}}}]})",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        json quick;
+        ASSERT_TRUE(rl::scenedata::quickParseJson(text, quick));
+        EXPECT_TRUE(same(quick, json::parse(text)));
+    }
+    for (const char* brackets : {"[]", "{}"}) {
+        SCOPED_TRACE(brackets);
+        auto nested = [&](int depth) {
+            std::string text;
+            for (int i = 0; i < depth; ++i) {
+                text += brackets[0] == '[' ? "[" : R"({"k": )";
+            }
+            text += "1";
+            for (int i = 0; i < depth; ++i) {
+                text += brackets[1];
+            }
+            return text;
+        };
+        json quick;
+        ASSERT_TRUE(rl::scenedata::quickParseJson(nested(200), quick, 200));
+        EXPECT_TRUE(same(quick, json::parse(nested(200))));
+        EXPECT_FALSE(rl::scenedata::quickParseJson(nested(201), quick, 200));
+        EXPECT_TRUE(rl::scenedata::quickParseJson(nested(3), quick, 3));
+        EXPECT_FALSE(rl::scenedata::quickParseJson(nested(4), quick, 3));
+    }
+}
+
 TEST(QuickJson, ReadsEveryFileOfTheGamesContentAsTheLibraryDoes) {
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(ROUTELINE_CONTENT_DIR)) {

@@ -115,16 +115,17 @@ std::size_t tooDeep(std::string_view text, int limit) {
 } // namespace
 
 bool parseJson(std::string_view text, nlohmann::ordered_json& out, std::string& error) {
+    // Good files, nearly all of them, are read by the quick reader, which also stops at the depth
+    // allowed; whatever it doesn't take is looked at again, its depth first, and then by the library,
+    // which words what is wrong.
+    if (quickParseJson(text, out, kMaxJsonDepth)) {
+        return true;
+    }
     if (const std::size_t at = tooDeep(text, kMaxJsonDepth); at != std::string_view::npos) {
         const auto [line, column] = lineAndColumn(text, at);
         error = "bad JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
                 ": lists and objects nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
-    }
-    // Good files, nearly all of them, are read by the quick reader; whatever it doesn't take, the
-    // library reads again, and words what is wrong.
-    if (quickParseJson(text, out)) {
-        return true;
     }
     try {
         out = nlohmann::ordered_json::parse(text.begin(), text.end());

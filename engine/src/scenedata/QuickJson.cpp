@@ -1,8 +1,11 @@
 #include "QuickJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rl::scenedata {
 
@@ -12,7 +15,14 @@ using json = nlohmann::ordered_json;
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    Reader(std::string_view text, int maxDepth)
+        : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {
+        // Room for every depth at once, so that a buffer of one depth stays where it is while a deeper
+        // one is added.
+        const auto depths = static_cast<std::size_t>(std::max(maxDepth, 0));
+        members_.reserve(depths);
+        items_.reserve(depths);
+    }
 
     bool document(json& out) {
         space();
@@ -65,15 +75,28 @@ private:
         }
     }
 
+    // An object's members and a list's items are gathered in a buffer of their depth, kept for the
+    // whole document, and moved into the value once counted: one allocation each instead of one for
+    // every doubling.
+    using Member = std::pair<std::string, json>;
+
     bool object(json& out) {
         ++p_; // {
+        if (++depth_ > maxDepth_) {
+            return false; // too deep: the caller words it
+        }
         out = json::object();
-        auto& members = *out.get_ptr<json::object_t*>();
         space();
         if (p_ != end_ && *p_ == '}') {
             ++p_;
+            --depth_;
             return true;
         }
+        if (members_.size() < static_cast<std::size_t>(depth_)) {
+            members_.resize(static_cast<std::size_t>(depth_));
+        }
+        std::vector<Member>& gathered = members_[static_cast<std::size_t>(depth_ - 1)];
+        gathered.clear();
         for (;;) {
             if (p_ == end_ || *p_ != '"') {
                 return false;
@@ -90,20 +113,30 @@ private:
             space();
             // As the library does: a key given twice keeps its first place and takes its last value.
             json* slot = nullptr;
-            for (auto& member : members) {
+            for (auto& member : gathered) {
                 if (member.first == key) {
                     slot = &member.second;
                     break;
                 }
             }
             if (!slot) {
-                slot = &members.emplace_back(std::move(key), json()).second;
+                slot = &gathered.emplace_back(std::move(key), json()).second;
             }
             if (!value(*slot)) {
                 return false;
             }
             if (const After after = afterItem('}'); after != After::Next) {
-                return after == After::Closed;
+                if (after == After::Bad) {
+                    return false;
+                }
+                auto& members = *out.get_ptr<json::object_t*>();
+                members.reserve(gathered.size());
+                for (Member& member : gathered) {
+                    members.emplace_back(std::move(member.first), std::move(member.second));
+                }
+                gathered.clear();
+                --depth_;
+                return true;
             }
         }
     }
@@ -130,19 +163,37 @@ private:
 
     bool array(json& out) {
         ++p_; // [
+        if (++depth_ > maxDepth_) {
+            return false;
+        }
         out = json::array();
-        auto& items = *out.get_ptr<json::array_t*>();
         space();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
+            --depth_;
             return true;
         }
+        if (items_.size() < static_cast<std::size_t>(depth_)) {
+            items_.resize(static_cast<std::size_t>(depth_));
+        }
+        std::vector<json>& gathered = items_[static_cast<std::size_t>(depth_ - 1)];
+        gathered.clear();
         for (;;) {
-            if (!value(items.emplace_back())) {
+            if (!value(gathered.emplace_back())) {
                 return false;
             }
             if (const After after = afterItem(']'); after != After::Next) {
-                return after == After::Closed;
+                if (after == After::Bad) {
+                    return false;
+                }
+                auto& items = *out.get_ptr<json::array_t*>();
+                items.reserve(gathered.size());
+                for (json& item : gathered) {
+                    items.emplace_back(std::move(item));
+                }
+                gathered.clear();
+                --depth_;
+                return true;
             }
         }
     }
@@ -324,12 +375,16 @@ private:
 
     const char* p_;
     const char* end_;
+    int depth_ = 0;
+    int maxDepth_;
+    std::vector<std::vector<Member>> members_; // by depth
+    std::vector<std::vector<json>> items_;     // by depth
 };
 
 } // namespace
 
-bool quickParseJson(std::string_view text, nlohmann::ordered_json& out) {
-    return Reader(text).document(out);
+bool quickParseJson(std::string_view text, nlohmann::ordered_json& out, int maxDepth) {
+    return Reader(text, maxDepth).document(out);
 }
 
 } // namespace rl::scenedata

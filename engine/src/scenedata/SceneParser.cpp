@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -187,6 +188,18 @@ bool SceneParser::readsLater(const json& entry) {
     return it != entry.end() && it->is_string() && it->get<std::string>() == "whenActive";
 }
 
+namespace {
+// The processors this process may run on, at least one.
+unsigned processorsToUse() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+} // namespace
+
 void SceneParser::readAhead(const json& doc) {
     std::vector<std::string> files;
     includesOf(doc, files, readLater_);
@@ -212,7 +225,9 @@ void SceneParser::readAhead(const json& doc) {
             }
         }
     };
-    const unsigned helpers = std::min(3u, std::max(std::thread::hardware_concurrency(), 1u) - 1u);
+    // Helpers only where there are processors for them: on one processor (a `taskset`, a small
+    // machine) they would only take turns with this thread, and each would free into another's heap.
+    const unsigned helpers = std::min(3u, processorsToUse() - 1u);
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < helpers; ++i) {
         try {
