@@ -21,9 +21,14 @@ std::string entryPath(const std::string& parentPath, std::size_t index) {
     return parentPath + "/[" + std::to_string(index) + "]";
 }
 
-// Reports the keys of a JSON object that are not among the allowed ones.
-bool onlyKeys(const json& v, std::initializer_list<const char*> allowed, const std::string& prefix,
-              const char* what, ErrorList& errors) {
+// What an entry without a value of its own is read as (null), so as not to copy the value it has.
+const json kNoValue;
+
+// Reports the keys of a JSON object that are not among the allowed ones; the start of the messages
+// is made only when there is one to tell.
+template <typename Prefix>
+bool onlyKeysWith(const json& v, std::initializer_list<const char*> allowed, const Prefix& prefix, const char* what,
+                  ErrorList& errors) {
     bool ok = true;
     for (const auto& entry : v.items()) {
         const std::string& key = entry.key();
@@ -34,11 +39,16 @@ bool onlyKeys(const json& v, std::initializer_list<const char*> allowed, const s
                     names += (names.empty() ? "" : ", ") + std::string(a);
                 }
             }
-            errors.add(prefix + "unknown key '" + key + "'; " + what + " takes " + names);
+            errors.add(prefix() + "unknown key '" + key + "'; " + what + " takes " + names);
             ok = false;
         }
     }
     return ok;
+}
+
+bool onlyKeys(const json& v, std::initializer_list<const char*> allowed, const std::string& prefix,
+              const char* what, ErrorList& errors) {
+    return onlyKeysWith(v, allowed, [&] { return prefix; }, what, errors);
 }
 
 bool readVec3(const json& v, Vec3& out) {
@@ -346,7 +356,7 @@ void SceneParser::readInclude(const json& entry, const Place& at, std::size_t in
 bool SceneParser::readHolder(const json& entry, const Place& at, std::size_t index, Node& out) {
     const std::string entryWhere = where(at.file, entryPath(at.parentPath, index));
     std::string name;
-    if (!readName(entry.contains("name") ? entry["name"] : json(), entryWhere, name)) {
+    if (!readName(entry.contains("name") ? entry["name"] : kNoValue, entryWhere, name)) {
         return false;
     }
     out.name = name;
@@ -490,7 +500,7 @@ Node* SceneParser::readObject(const json& v, const Place& at, std::size_t index,
         return nullptr;
     }
     std::string name;
-    if (!readName(v.contains("name") ? v["name"] : json(), where(at.file, entry), name)) {
+    if (!readName(v.contains("name") ? v["name"] : kNoValue, where(at.file, entry), name)) {
         return nullptr;
     }
     Node* node = tree_.addNode();
@@ -520,7 +530,7 @@ Node* SceneParser::readObject(const json& v, const Place& at, std::size_t index,
     }
     readPlacement(v, *node, prefix);
     if (v.contains("components")) {
-        readComponents(v["components"], *node, at);
+        readComponents(v["components"], *node, at, prefix);
     }
     if (v.contains("children")) {
         if (v["children"].is_array()) {
@@ -532,17 +542,16 @@ Node* SceneParser::readObject(const json& v, const Place& at, std::size_t index,
     return node;
 }
 
-void SceneParser::readComponents(const json& list, Node& node, const Place& at) {
-    const std::string prefix = where(at.file, node.path);
+void SceneParser::readComponents(const json& list, Node& node, const Place& at, const std::string& prefix) {
     if (!list.is_array()) {
         errors_.add(prefix + "\"components\" must be a list, got " + describeJsonType(list));
         return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         const json& c = list[i];
-        const std::string entry = prefix + "components[" + std::to_string(i) + "]: ";
         if (!c.is_object() || !c.contains("class") || !c["class"].is_string()) {
-            errors_.add(entry + "a component is {\"class\": name, \"fields\": {...}}");
+            errors_.add(prefix + "components[" + std::to_string(i) + "]: " +
+                        "a component is {\"class\": name, \"fields\": {...}}");
             continue;
         }
         const std::string cls = c["class"].get<std::string>();
@@ -555,7 +564,9 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at) 
             errors_.add(prefix + "class " + cls + " can't be made from scene data");
             continue;
         }
-        onlyKeys(c, {"class", "enabled", "fields", "comment"}, prefix + cls + ": ", "a component", errors_);
+        onlyKeysWith(
+            c, {"class", "enabled", "fields", "comment"}, [&] { return prefix + cls + ": "; }, "a component",
+            errors_);
         ComponentSpec comp;
         comp.info = info;
         if (c.contains("enabled")) {
@@ -588,7 +599,8 @@ void SceneParser::readFieldValues(const json& values, const ClassInfo* info, Com
             continue;
         }
         FieldValue fv;
-        fv.where = prefix + cls + "." + key;
+        fv.where.reserve(prefix.size() + cls.size() + 1 + key.size());
+        fv.where.append(prefix).append(cls).append(1, '.').append(key);
         fv.scope = at.scope;
         fv.from = &from;
         if (parseFieldValue(*f, value, fv, errors_)) {
