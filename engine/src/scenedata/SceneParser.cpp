@@ -27,8 +27,8 @@ const json kNoValue;
 // Reports the keys of a JSON object that are not among the allowed ones; the start of the messages
 // is made only when there is one to tell.
 template <typename Prefix>
-bool onlyKeysWith(const json& v, std::initializer_list<const char*> allowed, const Prefix& prefix, const char* what,
-                  ErrorList& errors) {
+bool onlyKeysWith(const json& v, std::initializer_list<const char*> allowed, const Prefix& prefix,
+                  const char* what, ErrorList& errors) {
     bool ok = true;
     for (const auto& entry : v.items()) {
         const std::string& key = entry.key();
@@ -48,7 +48,8 @@ bool onlyKeysWith(const json& v, std::initializer_list<const char*> allowed, con
 
 bool onlyKeys(const json& v, std::initializer_list<const char*> allowed, const std::string& prefix,
               const char* what, ErrorList& errors) {
-    return onlyKeysWith(v, allowed, [&] { return prefix; }, what, errors);
+    return onlyKeysWith(
+        v, allowed, [&] { return prefix; }, what, errors);
 }
 
 bool readVec3(const json& v, Vec3& out) {
@@ -550,8 +551,8 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at, 
     for (std::size_t i = 0; i < list.size(); ++i) {
         const json& c = list[i];
         if (!c.is_object() || !c.contains("class") || !c["class"].is_string()) {
-            errors_.add(prefix + "components[" + std::to_string(i) + "]: " +
-                        "a component is {\"class\": name, \"fields\": {...}}");
+            errors_.add(prefix + "components[" + std::to_string(i) +
+                        "]: " + "a component is {\"class\": name, \"fields\": {...}}");
             continue;
         }
         const std::string cls = c["class"].get<std::string>();

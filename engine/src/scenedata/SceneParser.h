@@ -55,7 +55,8 @@ private:
     Node* readInstance(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
     Node* readObject(const nlohmann::ordered_json& v, const Place& at, std::size_t index, bool top);
     // `prefix`: where(file, node.path), the start of its messages.
-    void readComponents(const nlohmann::ordered_json& list, Node& node, const Place& at, const std::string& prefix);
+    void readComponents(const nlohmann::ordered_json& list, Node& node, const Place& at,
+                        const std::string& prefix);
     void readFieldValues(const nlohmann::ordered_json& values, const ClassInfo* info, ComponentSpec& comp,
                          const std::string& cls, const std::string& prefix, const Place& at, Node& from);
     void readOverrides(const nlohmann::ordered_json& fields, Node& root, const std::string& prefab,
