@@ -8,32 +8,23 @@ namespace backends {
 namespace {
 // The broadphase hands each leaf's proxy on, as btDbvtBroadphase's own ray walk does.
 struct LeafWalk final : btDbvt::ICollide {
-    explicit LeafWalk(const BroadphaseRay& r) : ray(r) {}
+    LeafWalk(const BroadphaseRay& r, const btCollisionObject* n) : ray(r), never(n) {}
     void Process(const btDbvtNode* leaf) override {
-        ray.give(static_cast<const btBroadphaseProxy*>(leaf->data));
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        if (proxy->m_clientObject != never) {
+            ray.give(proxy);
+        }
     }
     const BroadphaseRay& ray;
+    const btCollisionObject* never;
 };
 
-// The leaf's ancestors, root first, ending with the leaf.
-void pathOf(const btDbvtNode* leaf, std::vector<const btDbvtNode*>& path) {
-    path.clear();
-    for (const btDbvtNode* n = leaf; n; n = n->parent) {
-        path.push_back(n);
+int depthOf(const btDbvtNode* node) {
+    int depth = 0;
+    for (; node->parent; node = node->parent) {
+        ++depth;
     }
-    std::reverse(path.begin(), path.end());
-}
-
-// Whether Bullet's walk of a tree reaches leaf `a` before leaf `b` (paths from pathOf).
-bool walkedBefore(const std::vector<const btDbvtNode*>& a, const std::vector<const btDbvtNode*>& b) {
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) {
-        ++i;
-    }
-    if (i == 0 || i >= a.size() || i >= b.size()) {
-        return false; // not two leaves of one tree; never the case
-    }
-    return a[i] == a[i - 1]->childs[1];
+    return depth;
 }
 } // namespace
 
@@ -67,11 +58,11 @@ void BroadphaseRay::give(const btBroadphaseProxy* proxy) const {
     }
 }
 
-void BroadphaseRay::walkMoving(btDbvtBroadphase& broadphase,
-                               btAlignedObjectArray<const btDbvtNode*>& stack) const {
+void BroadphaseRay::walkMoving(btDbvtBroadphase& broadphase, btAlignedObjectArray<const btDbvtNode*>& stack,
+                               const btCollisionObject* never) const {
     btDbvt& moving = broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET];
     const btVector3 none(0, 0, 0); // a ray's own box
-    LeafWalk walk(*this);
+    LeafWalk walk(*this, never);
     unsigned int signs[3] = {signs_[0], signs_[1], signs_[2]}; // Bullet takes them as not const
     moving.rayTestInternal(moving.m_root, from_, to_, inverse_, signs, lambdaMax_, none, none, stack, walk);
 }
@@ -92,21 +83,33 @@ void WalkOrder::sort(std::vector<const btDbvtProxy*>& proxies) {
     if (proxies.size() < 2) {
         return;
     }
-    if (paths_.size() < proxies.size()) {
-        paths_.resize(proxies.size());
+    leaves_.clear();
+    for (const btDbvtProxy* proxy : proxies) {
+        leaves_.push_back({proxy, depthOf(proxy->leaf)});
     }
-    order_.resize(proxies.size());
+    // Whether Bullet's walk reaches leaf `a` before leaf `b`: below the node where their paths from
+    // the root part, it walks the second child first.
+    std::sort(leaves_.begin(), leaves_.end(), [](const Leaf& a, const Leaf& b) {
+        const btDbvtNode* na = a.proxy->leaf;
+        const btDbvtNode* nb = b.proxy->leaf;
+        for (int d = a.depth; d > b.depth; --d) {
+            na = na->parent;
+        }
+        for (int d = b.depth; d > a.depth; --d) {
+            nb = nb->parent;
+        }
+        if (na == nb) {
+            return false; // the same leaf (two leaves are never one above the other)
+        }
+        while (na->parent != nb->parent) {
+            na = na->parent;
+            nb = nb->parent;
+        }
+        return na->parent && na == na->parent->childs[1];
+    });
     for (std::size_t i = 0; i < proxies.size(); ++i) {
-        pathOf(proxies[i]->leaf, paths_[i]);
-        order_[i] = i;
+        proxies[i] = leaves_[i].proxy;
     }
-    std::sort(order_.begin(), order_.end(),
-              [&](std::size_t a, std::size_t b) { return walkedBefore(paths_[a], paths_[b]); });
-    scratch_.clear();
-    for (std::size_t i : order_) {
-        scratch_.push_back(proxies[i]);
-    }
-    proxies.swap(scratch_);
 }
 
 } // namespace backends

@@ -28,8 +28,11 @@ public:
     }
     // What Bullet's walk does with a leaf whose box the ray crosses.
     void give(const btBroadphaseProxy* proxy) const;
-    // The moving bodies' tree, walked by Bullet itself as its own ray test does.
-    void walkMoving(btDbvtBroadphase& broadphase, btAlignedObjectArray<const btDbvtNode*>& stack) const;
+    // The moving bodies' tree, walked by Bullet itself as its own ray test does. `never`, when given,
+    // is a body the callback never wants (its needsCollision says no and does nothing else): it isn't
+    // given to it.
+    void walkMoving(btDbvtBroadphase& broadphase, btAlignedObjectArray<const btDbvtNode*>& stack,
+                    const btCollisionObject* never = nullptr) const;
 
     // The box the ray's ends span.
     btVector3 low() const;
@@ -53,9 +56,11 @@ public:
     void sort(std::vector<const btDbvtProxy*>& proxies);
 
 private:
-    std::vector<std::vector<const btDbvtNode*>> paths_;
-    std::vector<std::size_t> order_;
-    std::vector<const btDbvtProxy*> scratch_;
+    struct Leaf {
+        const btDbvtProxy* proxy;
+        int depth; // below the root
+    };
+    std::vector<Leaf> leaves_;
 };
 
 // Whether a leaf of the broadphase is in its resting tree (it has not moved for a while).

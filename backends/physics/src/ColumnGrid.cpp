@@ -5,10 +5,16 @@
 
 namespace backends {
 
+namespace {
+// A leaf reaching more columns than this is kept in the wide list.
+constexpr int kWide = 256;
+} // namespace
+
 void ColumnGrid::clear() {
     for (auto& c : columns_) {
         c.clear();
     }
+    wide_.clear();
     countX_ = 0;
     countZ_ = 0;
 }
@@ -43,10 +49,14 @@ void ColumnGrid::build(const std::vector<const btDbvtProxy*>& proxies, const btV
         const int x1 = cellAlong(p->m_aabbMax.x() + kMargin, 0);
         const int z0 = cellAlong(p->m_aabbMin.z() - kMargin, 1);
         const int z1 = cellAlong(p->m_aabbMax.z() + kMargin, 1);
-        // A box that is not a number along X or Z goes everywhere: along Z Bullet's test lets it pass.
+        // A box that is not a number along X or Z belongs everywhere: along Z Bullet's test lets it pass.
         const bool everywhere = x0 < 0 || x1 < 0 || z0 < 0 || z1 < 0;
-        for (int z = everywhere ? 0 : z0; z <= (everywhere ? countZ_ - 1 : z1); ++z) {
-            for (int x = everywhere ? 0 : x0; x <= (everywhere ? countX_ - 1 : x1); ++x) {
+        if (everywhere || (x1 - x0 + 1) * (z1 - z0 + 1) > kWide) {
+            wide_.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        for (int z = z0; z <= z1; ++z) {
+            for (int x = x0; x <= x1; ++x) {
                 columns_[index(x, z)].push_back(static_cast<std::uint32_t>(i));
             }
         }

@@ -11,7 +11,8 @@ namespace backends {
 // that a ray that keeps to one column (a probe straight down, however long) needs to test only the
 // leaves of that column, not every leaf of the city.
 //
-// A leaf goes into every column its box reaches within `kMargin` (1 m); a ray is answered by a column
+// A leaf goes into every column its box reaches within `kMargin` (1 m), or into the wide list that
+// every column shares when that is more than a few hundred; a ray is answered by a column
 // when the ground plan of its ends' box lies within the column widened by `kReach` (0.5 m). A leaf
 // left out of that column is then more than half a metre away from the ray's box along X or Z, and
 // Bullet's test of the leaf's box against the ray (btRayAabb2) can't pass: along that axis the ray's
@@ -25,13 +26,17 @@ public:
     static constexpr btScalar kReach = 0.5;
 
     // Columns of side at least `cell` over the ground plan of low-high, at most `maxSide` a side;
-    // entries are indexes into `proxies`, ascending in every column.
+    // entries are indexes into `proxies`, ascending in every column and in wide().
     void build(const std::vector<const btDbvtProxy*>& proxies, const btVector3& low, const btVector3& high,
                btScalar cell, int maxSide);
     void clear();
     bool built() const { return countX_ > 0; }
 
-    // The column that answers for a ray whose ends span low-high, or null.
+    // Leaves whose boxes reach more than a few hundred columns (the ground, long roads) are kept once
+    // here instead of in each column: they belong to every column.
+    const std::vector<std::uint32_t>& wide() const { return wide_; }
+
+    // The column that answers for a ray whose ends span low-high, or null (it and wide() together).
     const std::vector<std::uint32_t>* column(const btVector3& low, const btVector3& high) const {
         const btScalar fx = (low.x() - originX_) * perCell_;
         const btScalar fz = (low.z() - originZ_) * perCell_;
@@ -66,6 +71,7 @@ private:
     int countX_ = 0;
     int countZ_ = 0;
     std::vector<std::vector<std::uint32_t>> columns_;
+    std::vector<std::uint32_t> wide_;
 };
 
 } // namespace backends

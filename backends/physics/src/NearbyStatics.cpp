@@ -100,10 +100,10 @@ void NearbyStatics::restingOverlaps(const BulletPhysics::Impl& physics, const bt
 
 void NearbyStatics::rayTest(BulletPhysics::Impl& physics, const btCollisionObject& around,
                             const btVector3& from, const btVector3& to,
-                            btCollisionWorld::RayResultCallback& callback) {
+                            btCollisionWorld::RayResultCallback& callback, const btCollisionObject* never) {
     const BroadphaseRay ray(from, to, callback);
     // The moving bodies' tree, walked by Bullet itself as its own ray test does, first.
-    ray.walkMoving(physics.broadphase, stack_);
+    ray.walkMoving(physics.broadphase, stack_, never);
 
     // Then the resting tree: the nearby statics and any resting Rigidbody whose leaves the ray crosses.
     const btVector3 rayLow = ray.low();

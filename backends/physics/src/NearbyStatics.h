@@ -28,9 +28,11 @@ namespace backends {
 class NearbyStatics {
 public:
     // Casts `from`-`to` as btCollisionWorld::rayTest would; `around` is a body near the rays (the
-    // chassis), whose box the neighbourhood takes in when it is gathered.
+    // chassis), whose box the neighbourhood takes in when it is gathered; `never`, when given, is a
+    // body the callback never wants (see BroadphaseRay::walkMoving).
     void rayTest(BulletPhysics::Impl& physics, const btCollisionObject& around, const btVector3& from,
-                 const btVector3& to, btCollisionWorld::RayResultCallback& callback);
+                 const btVector3& to, btCollisionWorld::RayResultCallback& callback,
+                 const btCollisionObject* never = nullptr);
     // The leaves of the resting tree whose boxes overlap `volume`, in the order Bullet's walk of that
     // tree reaches them (its walk of the tree against one box reaches leaves in the same order).
     void restingOverlaps(const BulletPhysics::Impl& physics, const btCollisionObject& around,

@@ -231,7 +231,8 @@ public:
         if (impl_.throughWholeBroadphase) {
             impl_.dynamics.rayTest(from, to, ray);
         } else {
-            nearby_.rayTest(impl_, chassis_, from, to, ray);
+            // The chassis itself is never wanted (Ray::wants): it needn't be given to the ray at all.
+            nearby_.rayTest(impl_, chassis_, from, to, ray, &chassis_);
         }
         const btRigidBody* ground = ray.hasHit() ? btRigidBody::upcast(ray.m_collisionObject) : nullptr;
         float grip = 1.0f;

@@ -68,10 +68,12 @@ bool StaticColumns::rayTest(BulletPhysics::Impl& physics, const btVector3& from,
     // Then the resting tree: the column's statics and any resting Rigidbody whose leaves the ray
     // crosses, in the order Bullet's walk reaches them.
     crossed_.clear();
-    for (std::uint32_t i : *column) {
-        const btDbvtProxy* proxy = statics_[i];
-        if (resting(proxy) && ray.crosses(proxy)) {
-            crossed_.push_back(proxy);
+    for (const std::vector<std::uint32_t>* list : {&columns_.wide(), column}) {
+        for (std::uint32_t i : *list) {
+            const btDbvtProxy* proxy = statics_[i];
+            if (resting(proxy) && ray.crosses(proxy)) {
+                crossed_.push_back(proxy);
+            }
         }
     }
     for (const BodyRecord* mover : physics.movers) {
