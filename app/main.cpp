@@ -307,6 +307,7 @@ int main(int argc, char** argv) {
         if (dataDir.empty()) {
             temporary.emplace();
             ro.dataDir = temporary->path();
+            ro.throwawaySaves = true;
         } else {
             ro.dataDir = dataDir;
         }
@@ -338,6 +339,7 @@ int main(int argc, char** argv) {
         if (dataDir.empty()) {
             temporary.emplace();
             ao.dataDir = temporary->path();
+            ao.throwawaySaves = true;
         } else {
             ao.dataDir = dataDir;
         }

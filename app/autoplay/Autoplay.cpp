@@ -136,6 +136,7 @@ int runAutoplay(const AutoplayOptions& options) {
 
     HostOptions ho;
     ho.dataDir = options.dataDir;
+    ho.throwawaySaves = options.throwawaySaves;
     ho.contentDir = options.contentDir;
     ho.seed = options.seed;
     ho.adsSandbox = options.adsSandbox;

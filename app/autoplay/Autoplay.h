@@ -16,6 +16,7 @@ struct AutoplayOptions {
     bool breakRules = false;
     std::uint64_t seed = 1;
     std::filesystem::path dataDir;    // the save folder of the run
+    bool throwawaySaves = false;      // the folder is a fresh temporary one (HostOptions::throwawaySaves)
     std::filesystem::path contentDir; // scenes and levels
     std::filesystem::path adsSandbox; // the sandbox ads settings file; empty: the content's own
     double timeLimitSeconds = 900;    // of game time

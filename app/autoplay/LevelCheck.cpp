@@ -128,6 +128,7 @@ std::vector<std::string> checkLevels(const std::filesystem::path& contentDir) {
     } cleanup{dir};
     HostOptions ho;
     ho.dataDir = dir;
+    ho.throwawaySaves = true;
     ho.contentDir = contentDir;
     GameHost host(ho);
     game::resetProcessState();

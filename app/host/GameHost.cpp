@@ -117,7 +117,9 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     registerClasses();
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);
-    store_ = std::make_unique<backends::SqliteSettingsStore>(options_.dataDir / "saves.db");
+    backends::SqliteStoreOptions storeOptions;
+    storeOptions.syncEachWrite = !options_.throwawaySaves;
+    store_ = std::make_unique<backends::SqliteSettingsStore>(options_.dataDir / "saves.db", storeOptions);
     if (auto* sqlite = dynamic_cast<backends::SqliteSettingsStore*>(store_.get());
         sqlite && sqlite->recoveredFromDamage()) {
         rl::logWarning(

@@ -56,6 +56,9 @@ struct HostOptions {
     // Walkable surfaces come from content/surfaces when they were baked from the same level data;
     // with this set, each surface built is written there too (`routeline bake-surfaces`).
     bool bakeSurfaces = false;
+    // The save folder was made for this run and goes with it (a fresh temporary folder): its writes
+    // aren't waited for on the disk (see SqliteStoreOptions::syncEachWrite).
+    bool throwawaySaves = false;
 };
 
 // Puts the game together: the save store, the world with every class and scene registered, and the

@@ -227,6 +227,7 @@ int playReplay(const Replay& replay, const std::string& name, const ReplayOption
     }
     HostOptions ho;
     ho.dataDir = dir.path / "data";
+    ho.throwawaySaves = true;
     ho.contentDir = content;
     ho.seed = replay.seed;
     if (replay.adsSandbox) {

@@ -89,6 +89,7 @@ int ScenarioRunner::run(const ScenarioScript& script) {
     game::resetProcessState();
     HostOptions ho;
     ho.dataDir = options_.dataDir;
+    ho.throwawaySaves = options_.throwawaySaves;
     ho.contentDir = options_.contentDir;
     ho.adsSandbox = options_.adsSandbox;
     ho.remoteConfig = options_.remoteConfig;

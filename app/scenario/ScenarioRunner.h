@@ -16,6 +16,7 @@ class ScenarioWindow;
 
 struct RunnerOptions {
     std::filesystem::path dataDir;    // the save folder of the run
+    bool throwawaySaves = false;      // the folder is a fresh temporary one (HostOptions::throwawaySaves)
     std::filesystem::path contentDir; // scenes and levels
     std::ostream* out = nullptr;      // the log as it goes, and the verdict
     std::filesystem::path adsSandbox; // the sandbox ads settings file; empty: the content's own

@@ -169,18 +169,28 @@ TEST_F(StoreTest, WriteReplacesValueAndType) {
     }
 }
 
+// Synced to the disk at each write or not (a run's throwaway folder), the database is the same: made on
+// first use in the write-ahead log's mode, its values there for the next store and for other readers.
 TEST_F(StoreTest, CreatesFolderAndDurableDatabaseOnFirstUse) {
-    const auto nested = dir_.path() / "a" / "b" / "saves.db";
-    {
-        SqliteSettingsStore store(nested);
-        EXPECT_TRUE(store.persistent());
-        EXPECT_FALSE(store.recoveredFromDamage());
-        store.SetInt("levels", 3);
+    for (const bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "synced each write" : "left to the system");
+        const auto nested = dir_.path() / (sync ? "synced" : "unsynced") / "b" / "saves.db";
+        backends::SqliteStoreOptions options;
+        options.syncEachWrite = sync;
+        {
+            SqliteSettingsStore store(nested, options);
+            EXPECT_TRUE(store.persistent());
+            EXPECT_FALSE(store.recoveredFromDamage());
+            store.SetInt("levels", 3);
+            SqliteSettingsStore second(nested, options); // another copy of the game reads it at once
+            EXPECT_EQ(second.GetInt("levels"), 3);
+        }
+        ASSERT_TRUE(std::filesystem::is_regular_file(nested));
+        storetest::RawDb raw(nested);
+        EXPECT_EQ(raw.query("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+        EXPECT_EQ(raw.query("SELECT value FROM settings WHERE key = 'levels'"),
+                  std::vector<std::string>{"3"});
     }
-    ASSERT_TRUE(std::filesystem::is_regular_file(nested));
-    storetest::RawDb raw(nested);
-    EXPECT_EQ(raw.query("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
-    EXPECT_EQ(raw.query("SELECT value FROM settings WHERE key = 'levels'"), std::vector<std::string>{"3"});
 }
 
 // --- Keys and values are data ----------------------------------------------------------------------

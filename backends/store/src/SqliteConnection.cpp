@@ -262,7 +262,8 @@ SqliteConnection::OpenResult SqliteConnection::openForReading(const std::filesys
 }
 
 SqliteConnection::OpenResult SqliteConnection::open(const std::filesystem::path& file,
-                                                    std::chrono::milliseconds busyTimeout) {
+                                                    std::chrono::milliseconds busyTimeout,
+                                                    bool syncEachWrite) {
     std::error_code ec;
     const auto fileStatus = std::filesystem::status(file, ec);
     const bool existed = std::filesystem::exists(fileStatus);
@@ -332,14 +333,15 @@ SqliteConnection::OpenResult SqliteConnection::open(const std::filesystem::path&
         writeProblem = "the file is read-only";
     } else {
         rows.clear();
-        Failure failure = run(db, "PRAGMA journal_mode=WAL", &rows);
+        // The level is set before the log's mode, whose switch is itself a write to the new file.
+        Failure failure = run(db, syncEachWrite ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+        if (failure.ok()) {
+            failure = run(db, "PRAGMA journal_mode=WAL", &rows);
+        }
         if (failure.ok() && (rows.empty() || rows.front() != "wal")) {
             rl::logWarning("Saves: \"" + file.string() + "\" cannot use a write-ahead log (journal mode " +
                            (rows.empty() ? std::string("unknown") : rows.front()) +
                            "); writes stay durable but wait longer for another running copy of the game");
-        }
-        if (failure.ok()) {
-            failure = run(db, "PRAGMA synchronous=FULL");
         }
         if (failure.ok()) {
             failure = run(db, kCreateTable);

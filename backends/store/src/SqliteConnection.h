@@ -37,9 +37,11 @@ public:
         std::unique_ptr<SqliteConnection> connection;
     };
 
-    // Opens or creates the database, checks it and prepares it for durable writes. Nothing is written
-    // to a file that is not a sound database.
-    static OpenResult open(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout);
+    // Opens or creates the database, checks it and prepares it for durable writes (synced to the disk
+    // before they return, unless `syncEachWrite` is off). Nothing is written to a file that is not a
+    // sound database.
+    static OpenResult open(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
+                           bool syncEachWrite = true);
 
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;

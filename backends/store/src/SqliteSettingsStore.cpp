@@ -62,7 +62,7 @@ void SqliteSettingsStore::open() {
         }
     }
 
-    auto opened = detail::SqliteConnection::open(file_, options_.busyTimeout);
+    auto opened = detail::SqliteConnection::open(file_, options_.busyTimeout, options_.syncEachWrite);
     switch (opened.status) {
     case OpenStatus::Ready:
         connection_ = std::move(opened.connection);
@@ -98,7 +98,7 @@ void SqliteSettingsStore::open() {
                      "; " + kNotKept);
         return;
     }
-    auto fresh = detail::SqliteConnection::open(file_, options_.busyTimeout);
+    auto fresh = detail::SqliteConnection::open(file_, options_.busyTimeout, options_.syncEachWrite);
     if (fresh.status != OpenStatus::Ready) {
         rl::logError(problem + " It was moved aside to " + quoted(moved.movedTo) +
                      ", but no new save file could be started (" + fresh.reason + "); " + kNotKept);

@@ -28,6 +28,10 @@ struct SqliteStoreOptions {
     // How long a write waits for another running copy of the game that holds the file's lock before it
     // gives up.
     std::chrono::milliseconds busyTimeout{5000};
+    // Each write waits until it is on the disk. A save file made for one run and removed at its end (a
+    // scenario's or an autoplay's fresh temporary folder) needn't outlive the machine going down: off, a
+    // write is in the system's hands when it returns, which still outlives the process being killed.
+    bool syncEachWrite = true;
 };
 
 // The player's progress and settings in one SQLite database file.
