@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -124,6 +125,7 @@ RoutineHandle World::startRoutine(Component& owner, Routine routine) {
         starter->runsAnother = true; // still running while the new one runs
     }
     detail::runningRoutine.time = &time_;
+    routinesDue_.known = false; // a new wait the walk hasn't seen
     resumeRoutine(e, time_.frameCount + 1);
     if (outerAt != kElsewhere) {
         outer.entry = &routines_[outerAt];
@@ -217,11 +219,21 @@ std::size_t World::routineCount() const {
 // kind (for the next frame, a clock that is always past it); everything else is looked at on the side.
 void World::routinePass() {
     const std::int64_t frame = time_.frameCount;
+    const double scaledNow = time_.time + kTimeSlack;
+    const double realNow = time_.unscaledTime + kTimeSlack;
+    // Most frames of a level resume nothing: its routines wait seconds for the next phase of a light
+    // or the next tick of the fuel.
+    if (!routinesDueNow(scaledNow, realNow)) {
+        if (routinesDirty_) {
+            compactRoutines();
+        }
+        return;
+    }
     std::array<double, kRoutineWaitKinds> now;
     now.fill(std::numeric_limits<double>::quiet_NaN()); // never past anything: look closer
     now[static_cast<std::size_t>(RoutineWait::Kind::NextFrame)] = std::numeric_limits<double>::infinity();
-    now[static_cast<std::size_t>(RoutineWait::Kind::Seconds)] = time_.time + kTimeSlack;
-    now[static_cast<std::size_t>(RoutineWait::Kind::RealSeconds)] = time_.unscaledTime + kTimeSlack;
+    now[static_cast<std::size_t>(RoutineWait::Kind::Seconds)] = scaledNow;
+    now[static_cast<std::size_t>(RoutineWait::Kind::RealSeconds)] = realNow;
     // Routines started during the walk join the end of the list, and wait at least a frame from their
     // start whatever their wait: the walk stops where the list ended when it began. Indexed: the list
     // may move as it grows. The walk never runs inside a routine, so none of the routines it meets is
@@ -265,6 +277,58 @@ void World::routinePass() {
     if (routinesDirty_) {
         compactRoutines();
     }
+    learnWhenRoutinesDue(scaledNow, realNow);
+}
+
+// After a walk: the earliest deadline of each clock, if every routine waits for a time that has not
+// come (or for what the walk never resumes: the end of the frame, a physics step). One that is due
+// already, or waits for anything else, leaves it unknown, and the walk goes on every frame.
+void World::learnWhenRoutinesDue(double scaledNow, double realNow) {
+    routinesDue_ = {};
+    RoutinesDue due{true, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (const RoutineEntry& e : routines_) {
+        switch (e.kind) {
+        case RoutineWait::Kind::Seconds:
+            if (scaledNow >= e.deadline) {
+                return;
+            }
+            due.seconds = e.deadline < due.seconds ? e.deadline : due.seconds; // a NaN never comes
+            break;
+        case RoutineWait::Kind::RealSeconds:
+            if (realNow >= e.deadline) {
+                return;
+            }
+            due.realSeconds = e.deadline < due.realSeconds ? e.deadline : due.realSeconds;
+            break;
+        case RoutineWait::Kind::None:
+        case RoutineWait::Kind::EndOfFrame:
+        case RoutineWait::Kind::FixedUpdate:
+            break; // ended, or resumed by passes of their own
+        default:
+            return;
+        }
+    }
+    routinesDue_ = due;
+}
+
+// Whether the walk may resume anything this frame: always, unless the last walk left every routine
+// waiting for a time later than both clocks.
+bool World::routinesDueNow(double scaledNow, double realNow) const {
+    if (!routinesDue_.known || scaledNow >= routinesDue_.seconds || realNow >= routinesDue_.realSeconds) {
+        return true;
+    }
+#ifndef NDEBUG
+    // The walk would resume nothing.
+    for (const RoutineEntry& e : routines_) {
+        const bool timed = e.kind == RoutineWait::Kind::Seconds || e.kind == RoutineWait::Kind::RealSeconds;
+        const double clock = e.kind == RoutineWait::Kind::Seconds ? scaledNow : realNow;
+        assert((e.readyFrame > time_.frameCount || (timed && !(clock >= e.deadline)) ||
+                e.kind == RoutineWait::Kind::None || e.kind == RoutineWait::Kind::EndOfFrame ||
+                e.kind == RoutineWait::Kind::FixedUpdate) &&
+               "a routine waits for something the world's summary of the walk missed");
+    }
+#endif
+    return false;
 }
 
 // The waits that are neither a time nor a condition.
@@ -296,6 +360,7 @@ void World::endOfFrameRoutines() {
         for (std::size_t i = 0; i < routines_.size(); ++i) {
             const RoutineEntry& e = routines_[i];
             if (e.kind == RoutineWait::Kind::EndOfFrame && e.readyFrame <= frame) {
+                routinesDue_.known = false; // it waits anew
                 resumeRoutine(routines_[i], frame + 1);
             }
         }
@@ -317,6 +382,7 @@ void World::fixedStepRoutines() {
             continue;
         }
         if (routines_[i].readyFrame <= frame) {
+            routinesDue_.known = false; // it waits anew
             resumeRoutine(routines_[i], frame + 1);
         }
         waiting = waiting || routines_[i].kind == RoutineWait::Kind::FixedUpdate;

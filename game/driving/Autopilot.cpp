@@ -159,10 +159,13 @@ std::vector<CheckLists> checksByRoot(const rl::World& world) {
     return out;
 }
 
-// The stops where the level takes the bus over (they put it in place and hold it).
+// The stops where the level takes the bus over (they put it in place and hold it). Route points are
+// never derived from (see isRoutePoint): asked every physics step, their exact type is the cheaper
+// question.
 bool isStop(const rl::Component& c) {
-    return dynamic_cast<const PickPoint*>(&c) || dynamic_cast<const Sitting_Script*>(&c) ||
-           dynamic_cast<const Droping_Script*>(&c) || dynamic_cast<const DropPoint*>(&c);
+    const std::type_info& t = typeid(c);
+    return t == typeid(PickPoint) || t == typeid(Sitting_Script) || t == typeid(Droping_Script) ||
+           t == typeid(DropPoint);
 }
 
 // The first route point that is on, in the tree's order; an object that is off has none on below it.
@@ -268,7 +271,10 @@ rl::GameObject* Autopilot::activeLevelRoot() {
 }
 
 rl::Component* Autopilot::activeRoutePoint() {
-    rl::GameObject* root = activeLevelRoot();
+    return routePointUnder(activeLevelRoot());
+}
+
+rl::Component* Autopilot::routePointUnder(rl::GameObject* root) {
     if (!root) {
         return nullptr;
     }
@@ -480,7 +486,9 @@ void Autopilot::FixedUpdate() {
 
 void Autopilot::pilot(CarController& driven) {
     CarController* car = &driven;
-    if (const DrivingLine* line = findLine(); line != line_.source) {
+    // The level root stays the same through the step: nothing the driver does switches objects.
+    rl::GameObject* const levelRoot = activeLevelRoot();
+    if (const DrivingLine* line = findLine(levelRoot); line != line_.source) {
         if (line) {
             prepareLine(*line);
         } else {
@@ -503,7 +511,7 @@ void Autopilot::pilot(CarController& driven) {
         return;
     }
     if (line_.source) {
-        driveAlongLine(*car);
+        driveAlongLine(*car, levelRoot);
         return;
     }
 
@@ -605,8 +613,8 @@ bool spanOnLine(const rl::GameObject& o, const std::vector<rl::Vec3>& pts, const
 
 } // namespace
 
-const DrivingLine* Autopilot::findLine() const {
-    if (rl::GameObject* root = activeLevelRoot()) {
+const DrivingLine* Autopilot::findLine(rl::GameObject* root) const {
+    if (root) {
         return root->GetComponentInChildren<DrivingLine>();
     }
     if (const FreeDriveStart* start = FreeDriveStart::instance.get()) {
@@ -692,6 +700,19 @@ void Autopilot::refreshChecks(double now) {
     }
 }
 
+// The check's volume, looked up again only once a component of the world has come, gone or been
+// switched (each gives the world a new version).
+const rl::BoxCollider* Autopilot::volumeOf(Check& c) {
+    const rl::GameObject& o = *c.check->gameObject();
+    const std::uint64_t version = o.world().hierarchyVersion();
+    if (c.volumeVersion != version) {
+        c.volume = boxOf(o);
+        c.volumeVersion = version;
+    }
+    assert(c.volume == boxOf(o) && "a check's volume changed without the world hearing of it");
+    return c.volume;
+}
+
 float Autopilot::lineRules(const CarController& car, float wanted, double now) {
     const float s = line_.s;
     const float speedMs = car.speed() / kKmh;
@@ -704,10 +725,10 @@ float Autopilot::lineRules(const CarController& car, float wanted, double now) {
         // A check judged once stays judged: its volume is looked up only until then.
         bool judged = c.judged;
         if (!judged && c.kind == 0) {
-            const rl::BoxCollider* box = boxOf(o);
+            const rl::BoxCollider* box = volumeOf(c);
             judged = !box || !box->enabled() || static_cast<const StopChecker*>(c.check)->stopped();
         } else if (!judged && c.kind == 1) {
-            const rl::BoxCollider* box = boxOf(o);
+            const rl::BoxCollider* box = volumeOf(c);
             judged = !box || !box->enabled();
         } else if (!judged) {
             judged = s > c.out + kHalfBus;
@@ -795,7 +816,7 @@ float Autopilot::lineRules(const CarController& car, float wanted, double now) {
     return wanted;
 }
 
-void Autopilot::driveAlongLine(CarController& car) {
+void Autopilot::driveAlongLine(CarController& car, rl::GameObject* levelRoot) {
     const rl::Vec3 pos = car.transform().position();
     const float total = line_.along.back();
     line_.s =
@@ -818,13 +839,13 @@ void Autopilot::driveAlongLine(CarController& car) {
     }
     float wanted = wantedMs * kKmh;
 
-    rl::Component* point = activeRoutePoint();
+    rl::Component* point = routePointUnder(levelRoot);
     if (point) {
         if (isStop(*point)) {
             const float at = projectOnLine(point->transform().position(), s - 5.0f, s + 400.0f);
             wanted = std::min(wanted, std::max(haltingSpeed(at - s - 8.0f), kStopApproachKmh));
         }
-    } else if (!activeLevelRoot() && s < total - 30.0f) {
+    } else if (!levelRoot && s < total - 30.0f) {
         // Free drive: once round the tour.
     } else {
         wanted = 0;

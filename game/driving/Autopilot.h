@@ -4,11 +4,13 @@
 #include "rl/Math.h"
 #include "rl/Reflection.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace rl {
+class BoxCollider;
 class GameObject;
-}
+} // namespace rl
 
 namespace game {
 
@@ -71,6 +73,8 @@ private:
         bool judged = false;
         int phase = -1;
         double phaseSince = -1;
+        const rl::BoxCollider* volume = nullptr; // its BoxCollider, as the world's version below had it
+        std::uint64_t volumeVersion = 0;
     };
     struct LineState {
         const DrivingLine* source = nullptr;
@@ -102,11 +106,14 @@ private:
     float limitForRules(const CarController& car, float wanted);
     void watchSignals(double now);
 
-    const DrivingLine* findLine() const;
+    // The route point that is on now under a level root (activeRoutePoint for the active one).
+    static rl::Component* routePointUnder(rl::GameObject* root);
+    const DrivingLine* findLine(rl::GameObject* levelRoot) const;
     void prepareLine(const DrivingLine& line);
     void refreshChecks(double now);
-    void driveAlongLine(CarController& car);
+    void driveAlongLine(CarController& car, rl::GameObject* levelRoot);
     float lineRules(const CarController& car, float wanted, double now);
+    const rl::BoxCollider* volumeOf(Check& c);
     void skipFinishedBoarding();
 
     std::vector<SignalWatch> signals_;

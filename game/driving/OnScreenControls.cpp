@@ -8,7 +8,9 @@
 #include "rl/ui/Pointer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace game {
 
@@ -103,7 +105,25 @@ float OnScreenControls::wheelSteer(float dt) {
         wheelAngle = towards(wheelAngle, 0.0f, std::max(0.0f, wheelReturnSpeed) * dt);
     }
     if (w) {
-        w->transform().setLocalEulerAngles({0, 0, -wheelAngle});
+        // Every frame, mostly at rest: the same turn (to the bit) over the rotation it gave is left as
+        // it is, which spares working the rotation out and the wheel's children their kept places.
+        rl::Transform& t = w->transform();
+        const float turn = -wheelAngle;
+        const rl::Quat& now = t.localRotation();
+        const bool same = wheelTurned_ && std::memcmp(&turn, &wheelTurn_, sizeof turn) == 0 &&
+                          std::memcmp(&now, &wheelRotation_, sizeof now) == 0 && !t.watched();
+#ifndef NDEBUG
+        if (same) {
+            const rl::Quat fresh = rl::Quat::euler({0, 0, turn});
+            assert(std::memcmp(&now, &fresh, sizeof now) == 0 && "a kept turn of the wheel differs from a fresh one");
+        }
+#endif
+        if (!same) {
+            t.setLocalEulerAngles({0, 0, turn});
+            wheelTurned_ = true;
+            wheelTurn_ = turn;
+            wheelRotation_ = t.localRotation();
+        }
     }
     return maxWheelAngle > 0.0f ? wheelAngle / maxWheelAngle : 0.0f;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rl/Component.h"
+#include "rl/Math.h"
 #include "rl/Ref.h"
 #include "rl/Reflection.h"
 
@@ -47,6 +48,11 @@ private:
     int shownMode_ = -1;
     bool wheelHeld_ = false;
     float lastPointerAngle_ = 0.0f;
+    // The wheel's last turn and the rotation it gave the wheel: the same turn again over that same
+    // rotation would change nothing.
+    bool wheelTurned_ = false;
+    float wheelTurn_ = 0.0f;
+    rl::Quat wheelRotation_{};
     float tiltZero_ = 0.0f;
     float arrowSteer_ = 0.0f;
 };

@@ -18,7 +18,10 @@ void arrowPointer::Update() {
     if (towards.sqrLength() < 1e-8f) {
         return;
     }
-    self.lookAt(next->transform().position(), rl::Vec3::up());
+    // What lookAt would do, with the two places it would ask for again.
+    if (towards.sqrLength() > 1e-12f) {
+        self.setRotation(rl::Quat::lookRotation(towards, rl::Vec3::up()));
+    }
 }
 
 } // namespace game

@@ -331,6 +331,18 @@ private:
     std::size_t liveRoutines_ = 0;
     RoutineId nextRoutine_ = 1;
     bool routinesDirty_ = false; // some entry of routines_ has ended
+    // What the last walk left the routines waiting for, when every one of them waits for a time (or
+    // for nothing the walk resumes): the earliest deadline on each clock. A frame whose clocks are
+    // before both needs no walk. Unknown (walk every frame) while some routine waits for the next
+    // frame, a condition, an operation or another routine, and from any resume outside the walk
+    // until the next walk.
+    struct RoutinesDue {
+        bool known = false;
+        double seconds = 0, realSeconds = 0;
+    };
+    RoutinesDue routinesDue_;
+    void learnWhenRoutinesDue(double scaledNow, double realNow);
+    bool routinesDueNow(double scaledNow, double realNow) const;
 
     std::vector<std::unique_ptr<InvokeRecord>> invokes_;
     std::uint64_t nextInvokeSeq_ = 1;

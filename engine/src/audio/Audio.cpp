@@ -50,8 +50,13 @@ void Audio::record(const AudioPlay& play) {
 
 void Audio::advance(const Time& time) {
     std::erase_if(sources_, [](const auto& s) { return !s.get(); });
-    const auto live = sources(); // a source may stop others; visit the ones on at the start
-    for (AudioSource* s : live) {
+    // A source may stop others: visit the ones on at the start, in a list kept from frame to frame
+    // (a list made every frame was most of the frame's heap work).
+    visiting_.clear();
+    for (const auto& s : sources_) {
+        visiting_.push_back(s.get());
+    }
+    for (AudioSource* s : visiting_) {
         s->advance(time.unscaledDeltaTime, time.frameCount, pause_);
     }
 }

@@ -4,6 +4,7 @@
 #include "rl/Log.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -82,12 +83,21 @@ float Input::keyAxis(AxisId axis) const {
 
 float Input::stick(AxisId axis) const {
     float sum = 0.0f;
-    for (const auto& [key, value] : sticks_) {
-        if (key.second == axis) {
-            sum += value;
+    for (const Stick& s : sticks_) {
+        if (s.axis == axis) {
+            sum += s.value;
         }
     }
     return sum;
+}
+
+Input::Stick* Input::findStick(std::string_view source, AxisId axis) {
+    for (Stick& s : sticks_) {
+        if (s.axis == axis && s.source == source) {
+            return &s;
+        }
+    }
+    return nullptr;
 }
 
 float Input::GetAxisRaw(std::string_view name) const {
@@ -109,8 +119,8 @@ bool Input::setAxisFrom(std::string_view source, std::string_view name, float va
     // tells nobody, so it needs no event made (feed would come to the same).
     if (const AxisId axis = axisId(name); axis != AxisId::Unknown) {
         const float v = std::isfinite(value) ? value : 0.0f;
-        const auto it = sticks_.find(std::pair<std::string_view, AxisId>{source, axis});
-        if (it != sticks_.end() && std::memcmp(&it->second, &v, sizeof v) == 0) {
+        const Stick* s = findStick(source, axis);
+        if (s && std::memcmp(&s->value, &v, sizeof v) == 0) {
             return true;
         }
     }
@@ -170,6 +180,10 @@ bool Input::feed(const InputEvent& e) {
         Button& b = keys_[static_cast<std::size_t>(e.code)];
         changed = b.fed != e.down;
         b.set(e.down);
+        if (!b.listed) {
+            b.listed = true;
+            keysToLatch_.push_back(static_cast<std::size_t>(e.code));
+        }
         break;
     }
     case InputEvent::Kind::MouseButton: {
@@ -191,10 +205,15 @@ bool Input::feed(const InputEvent& e) {
             return false;
         }
         const float v = std::isfinite(e.x) ? e.x : 0.0f;
-        const auto key = std::make_pair(e.source, axis);
-        const auto it = sticks_.find(key);
-        changed = it == sticks_.end() || it->second != v;
-        sticks_[key] = v;
+        if (Stick* s = findStick(e.source, axis)) {
+            changed = s->value != v;
+            s->value = v;
+        } else {
+            const auto at = std::find_if(sticks_.begin(), sticks_.end(), [&](const Stick& other) {
+                return other.source > e.source || (other.source == e.source && other.axis > axis);
+            });
+            sticks_.insert(at, {e.source, axis, v});
+        }
         break;
     }
     case InputEvent::Kind::TouchBegin:
@@ -280,9 +299,18 @@ void Input::endTouch(int fingerId) {
 }
 
 void Input::beginFrame(float seconds) {
-    for (Button& k : keys_) {
+    std::erase_if(keysToLatch_, [this](std::size_t key) {
+        Button& k = keys_[key];
         k.latch();
+        k.listed = k.down || k.up; // to be latched back to neither next frame
+        return !k.listed;
+    });
+#ifndef NDEBUG
+    for (const Button& k : keys_) {
+        assert((k.listed || (k.held == k.fed && !k.pressed && !k.released && !k.down && !k.up)) &&
+               "a key changed without being listed for the latch");
     }
+#endif
     for (Button& b : mouseButtons_) {
         b.latch();
     }

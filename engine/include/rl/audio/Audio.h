@@ -55,6 +55,7 @@ private:
     float volume_ = 1.0f;
     std::vector<AudioPlay> played_;
     std::vector<Ref<AudioSource>> sources_;
+    std::vector<AudioSource*> visiting_; // advance's copy of sources_, kept for its memory
 };
 
 // Appends to a bounded record, dropping the oldest half once the limit is passed.

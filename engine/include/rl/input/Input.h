@@ -84,6 +84,7 @@ private:
     struct Button {
         bool fed = false, pressed = false, released = false; // as fed since the last frame
         bool held = false, down = false, up = false;         // this frame
+        bool listed = false;                                 // on keysToLatch_
         void set(bool v);
         void latch();
     };
@@ -103,22 +104,25 @@ private:
     float stick(AxisId axis) const;
 
     std::array<Button, kKeyCount> keys_{};
+    // The keys a frame's latch can change: fed since the last frame, or down or up in it. Any other
+    // key's latch would leave it as it is.
+    std::vector<std::size_t> keysToLatch_;
     std::array<Button, 3> mouseButtons_{};
     Vec2 mouseFed_, mouse_, mouseDelta_;
     std::vector<Finger> fingers_;
     std::vector<Touch> touches_;
     bool touchHeld_ = false, touchDown_ = false, touchUp_ = false;
     float smoothed_[2] = {0, 0};
-    // By source, then axis; looked up by a source's name without making a string of it.
-    struct StickOrder {
-        using is_transparent = void;
-        template <class A, class B> bool operator()(const A& a, const B& b) const {
-            const std::string_view as = a.first;
-            const std::string_view bs = b.first;
-            return as < bs || (as == bs && a.second < b.second);
-        }
+    // The values set on the axes, by source, then axis: the order their values add up in. A handful
+    // (the keyboard's driver, the on-screen controls), so a list looked through is quicker to ask,
+    // every frame, than a tree.
+    struct Stick {
+        std::string source;
+        AxisId axis;
+        float value;
     };
-    std::map<std::pair<std::string, AxisId>, float, StickOrder> sticks_;
+    std::vector<Stick> sticks_;
+    Stick* findStick(std::string_view source, AxisId axis);
     Vec3 acceleration_{0, 0, -1}; // lying flat
     mutable std::set<std::string, std::less<>> warned_;
     InputListener* listener_ = nullptr;
