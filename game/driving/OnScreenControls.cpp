@@ -115,7 +115,8 @@ float OnScreenControls::wheelSteer(float dt) {
 #ifndef NDEBUG
         if (same) {
             const rl::Quat fresh = rl::Quat::euler({0, 0, turn});
-            assert(std::memcmp(&now, &fresh, sizeof now) == 0 && "a kept turn of the wheel differs from a fresh one");
+            assert(std::memcmp(&now, &fresh, sizeof now) == 0 &&
+                   "a kept turn of the wheel differs from a fresh one");
         }
 #endif
         if (!same) {

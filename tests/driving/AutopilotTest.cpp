@@ -7,6 +7,7 @@
 #include "driving/DrivingLine.h"
 #include "driving/RuleVerdicts.h"
 #include "driving/StopChecker.h"
+#include "rl/physics/BoxCollider.h"
 #include "rl/physics/Rigidbody.h"
 #include "rl/ui/Text.h"
 
@@ -96,6 +97,45 @@ TEST_F(AutopilotDriving, StopsAtTheStopSignUnlessBreakingTheRules) {
         const auto& sign = component<game::StopChecker>("Levels/Free/Level01/Rules/StopSign");
         EXPECT_EQ(sign.stopped(), c.stopped);
         EXPECT_EQ(banner(), c.verdict);
+    }
+}
+
+// A rule check's volume is looked up again only once a component of the world comes, goes or is
+// switched: one whose volume goes counts as judged on the next step, one given a new volume in the
+// same frame as it loses its old one is still a check to halt at.
+TEST_F(AutopilotDriving, ACheckWhoseVolumeGoesIsJudgedAtOnceAndANewVolumeStillHolds) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "a new volume" : "no volume");
+        if (replaced) {
+            ASSERT_TRUE(world().switchSceneNow("GameScene"));
+            frames(1);
+            gameplay().skipAnimation();
+            gameplay().StartGame();
+            gameplay().EngineOn();
+            bus().gameObject()->AddComponent<game::Autopilot>();
+        } else {
+            drive(Mode::freeMode);
+        }
+        auto& pilot = *bus().gameObject()->GetComponent<game::Autopilot>();
+        seconds(3);
+        rl::GameObject& sign = object("Levels/Free/Level01/Rules/StopSign");
+        auto* box = sign.GetComponent<rl::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        const int judged = pilot.rulesJudged();
+        world().destroy(box);
+        if (replaced) {
+            auto* again = sign.AddComponent<rl::BoxCollider>();
+            again->isTrigger = box->isTrigger;
+            again->size = box->size;
+            again->center = box->center;
+            again->changed();
+        }
+        seconds(0.1);
+        EXPECT_EQ(pilot.rulesJudged(), replaced ? judged : judged + 1);
+        if (replaced) {
+            seconds(13);
+            EXPECT_TRUE(component<game::StopChecker>("Levels/Free/Level01/Rules/StopSign").stopped());
+        }
     }
 }
 

@@ -2,10 +2,12 @@
 // they reach in the game, where a scenario can't look.
 #include "GameSceneFixture.h"
 #include "driving/Bus_Controls.h"
+#include "driving/OnScreenControls.h"
 #include "rl/physics/Rigidbody.h"
 #include "rl/ui/Button.h"
 #include "rl/ui/Text.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -127,4 +129,30 @@ TEST_F(DrivingScreen, TheSpeedometerShowsTheBusSpeedInWholeKmh) {
     seconds(8);
     frames(1);
     EXPECT_LE(std::stoi(component<rl::ui::Text>(figure).text), 1);
+}
+
+// The on-screen wheel shows its turn every frame; a turn that stays the same over the rotation it
+// gave is left alone, so whatever else turns the wheel, or a new turn, must show again at once.
+TEST_F(DrivingScreen, TheOnScreenWheelShowsItsTurnWhateverElseTurnedIt) {
+    drive();
+    auto& controls = component<game::OnScreenControls>("Canvas/GameplayPanel/DriveControls");
+    rl::GameObject* wheel = controls.wheel.get();
+    ASSERT_NE(wheel, nullptr);
+    auto showsItsTurn = [&] {
+        const rl::Quat shown = wheel->transform().localRotation();
+        const rl::Quat turn = rl::Quat::euler({0, 0, -controls.wheelAngle});
+        return std::memcmp(&shown, &turn, sizeof shown) == 0;
+    };
+    frames(2);
+    EXPECT_TRUE(showsItsTurn());
+    controls.wheelAngle = 90.0f; // springs back from there
+    frames(1);
+    EXPECT_GT(controls.wheelAngle, 0.0f);
+    EXPECT_TRUE(showsItsTurn());
+    seconds(1);
+    EXPECT_EQ(controls.wheelAngle, 0.0f);
+    EXPECT_TRUE(showsItsTurn());
+    wheel->transform().setLocalEulerAngles({0, 0, 45}); // turned by something else, at rest
+    frames(1);
+    EXPECT_TRUE(showsItsTurn());
 }

@@ -576,6 +576,126 @@ TEST(Routines, EndOfFrameAndPhysicsStepWaitsTakeTurns) {
     EXPECT_EQ(world.routineCount(), 0u);
 }
 
+// While every routine waits for a time that has not come, frames skip the walk; each way a new or
+// nearer wait can come about must bring it back in time. Every case has a routine waiting ten seconds
+// (so that frames skip) and then makes a wait of another kind or a nearer one in its own way.
+class Sleeper : public rl::Component {
+public:
+    std::vector<std::string> log;
+    bool flag = false;
+    bool startInUpdate = false;
+    void note(const std::string& what) {
+        log.push_back(what + "@" + std::to_string(world().time().frameCount));
+    }
+    void Update() override {
+        if (startInUpdate) {
+            startInUpdate = false;
+            StartCoroutine(seconds(0.5, "from Update"));
+        }
+    }
+    rl::Routine seconds(double s, std::string what) {
+        co_await rl::WaitForSeconds(s);
+        note(what);
+    }
+    rl::Routine realSeconds(double s) {
+        co_await rl::WaitForSecondsRealtime(s);
+        note("real");
+    }
+    rl::Routine endOfFrameThenSeconds() {
+        co_await rl::EndOfFrame();
+        note("end");
+        co_await rl::WaitForSeconds(0.5);
+        note("after the end");
+    }
+    rl::Routine stepThenSeconds() {
+        co_await rl::WaitForSeconds(0.1); // a physics step comes before the frame's walk: not the first
+        note("tenth");
+        co_await rl::WaitForFixedUpdate();
+        note("step");
+        co_await rl::WaitForSeconds(0.5);
+        note("after the step");
+    }
+    rl::Routine nearerAfterFarther() {
+        co_await rl::WaitForSeconds(1.0);
+        note("one second");
+        co_await rl::WaitForSeconds(0.25); // nearer than the ten-second wait
+        note("a quarter more");
+    }
+    rl::Routine starter() {
+        co_await rl::WaitForSeconds(1.0);
+        StartCoroutine(seconds(0.25, "started inside"));
+    }
+    rl::Routine ticks() {
+        for (int i = 0; i < 3; ++i) {
+            co_await rl::NextFrame();
+            note("tick");
+        }
+    }
+    rl::Routine untilFlag() {
+        co_await rl::WaitUntil([this] { return flag; });
+        note("until");
+    }
+};
+
+struct SkipCase {
+    const char* name;
+    void (*start)(Sleeper&); // on frame 5, after the frames of the ten-second wait alone
+    std::vector<std::string> expected;
+};
+void PrintTo(const SkipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SkippedWalk : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(SkippedWalk, MissesNoWait) {
+    const SkipCase& c = GetParam();
+    rl::World world; // 1/60 s a frame: half a second from frame 5 ends on frame 35
+    auto* s = world.createObject("S")->AddComponent<Sleeper>();
+    world.frame(); // frame 1
+    s->StartCoroutine(s->seconds(10.0, "ten seconds"));
+    world.runFrames(4); // frames 2-5: the walk learns there is nothing to do for ten seconds
+    c.start(*s);
+    for (int f = 6; f <= 100; ++f) {
+        s->flag = f == 40; // the condition holds on frame 40 only
+        world.frame();
+    }
+    EXPECT_EQ(s->log, c.expected);
+}
+
+const SkipCase kSkips[] = {
+    {"StartedOutsideAnyRoutine", [](Sleeper& s) { s.StartCoroutine(s.seconds(0.5, "half")); }, {"half@35"}},
+    {"StartedInUpdate", [](Sleeper& s) { s.startInUpdate = true; }, {"from Update@36"}},
+    {"OnTheOtherClock", [](Sleeper& s) { s.StartCoroutine(s.realSeconds(0.5)); }, {"real@35"}},
+    {"AfterTheEndOfAFrame",
+     [](Sleeper& s) { s.StartCoroutine(s.endOfFrameThenSeconds()); },
+     {"end@6", "after the end@36"}},
+    {"AfterAPhysicsStep",
+     [](Sleeper& s) { s.StartCoroutine(s.stepThenSeconds()); },
+     {"tenth@11", "step@12", "after the step@42"}},
+    {"ANearerWaitAfterAFartherOne",
+     [](Sleeper& s) { s.StartCoroutine(s.nearerAfterFarther()); },
+     {"one second@65", "a quarter more@80"}},
+    {"StartedInsideAnotherRoutine", [](Sleeper& s) { s.StartCoroutine(s.starter()); }, {"started inside@80"}},
+    {"TheNextFrame", [](Sleeper& s) { s.StartCoroutine(s.ticks()); }, {"tick@6", "tick@7", "tick@8"}},
+    {"ACondition", [](Sleeper& s) { s.StartCoroutine(s.untilFlag()); }, {"until@40"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routines, SkippedWalk, ::testing::ValuesIn(kSkips),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Routines, ASkippedWalkStillResumesTheFarthestWaitOnTime) {
+    rl::World world;
+    auto* s = world.createObject("S")->AddComponent<Sleeper>();
+    world.frame(); // frame 1
+    s->StartCoroutine(s->seconds(1.0, "one"));
+    s->StartCoroutine(s->seconds(2.0, "two"));
+    world.setTimeScale(0.5f); // scaled waits take twice the frames from frame 2 on
+    world.runFrames(300);
+    world.setTimeScale(1.0f);
+    EXPECT_EQ(s->log, (std::vector<std::string>{"one@121", "two@241"}));
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 class Ticker : public rl::Component {

@@ -167,6 +167,39 @@ TEST_F(AudioTest, DestroyedSourceLeavesTheMix) {
     world.frame(); // advancing must not touch the gone source
 }
 
+// The frame's list of sources to move on is kept from frame to frame: it must follow every source
+// that comes on, goes off or goes away between frames.
+TEST_F(AudioTest, EverySourceOnMovesOnByEachFrameAndNoOtherDoes) {
+    const auto longClip = rl::synth::tone("hum", 110.0f, 10.0f);
+    source->clip = longClip;
+    auto* other = world.createObject("Other")->AddComponent<rl::AudioSource>();
+    auto* third = world.createObject("Third")->AddComponent<rl::AudioSource>();
+    other->playOnAwake = third->playOnAwake = false;
+    other->clip = third->clip = longClip;
+    world.frame();
+    constexpr double kFrame = 1.0 / 60.0;
+    source->Play();
+    world.runFrames(10);
+    EXPECT_NEAR(source->time(), 10 * kFrame, 1e-4);
+    other->Play();
+    world.runFrames(5);
+    EXPECT_NEAR(source->time(), 15 * kFrame, 1e-4);
+    EXPECT_NEAR(other->time(), 5 * kFrame, 1e-4);
+    source->Stop();
+    third->Play();
+    world.runFrames(4);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_NEAR(other->time(), 9 * kFrame, 1e-4);
+    EXPECT_NEAR(third->time(), 4 * kFrame, 1e-4);
+    world.destroy(other->gameObject());
+    world.runFrames(3);
+    EXPECT_NEAR(third->time(), 7 * kFrame, 1e-4);
+    source->Play();
+    world.runFrames(2);
+    EXPECT_NEAR(source->time(), 2 * kFrame, 1e-4);
+    EXPECT_NEAR(third->time(), 9 * kFrame, 1e-4);
+}
+
 struct VolumeCase {
     const char* name;
     float set;

@@ -141,6 +141,60 @@ TEST_F(InputTest, AxisSourcesAddUpAndKeepTheirOwnValues) {
     EXPECT_FALSE(in().setAxisFrom("wheel", "Jump", 1.0f));
 }
 
+// The sources' values add up in the order of their names (then the axis), whatever order they came
+// in: float sums depend on it. 1 + 1e8 is 1e8 in floats, so "a, b, c" gives 0 where "c, b, a" gives 1.
+TEST_F(InputTest, AxisSourcesAddUpInTheOrderOfTheirNames) {
+    EXPECT_TRUE(in().setAxisFrom("c", "Horizontal", -1e8f));
+    EXPECT_TRUE(in().setAxisFrom("b", "Vertical", 0.5f)); // another axis between them
+    EXPECT_TRUE(in().setAxisFrom("b", "Horizontal", 1e8f));
+    EXPECT_TRUE(in().setAxisFrom("a", "Horizontal", 1.0f));
+    EXPECT_EQ(in().GetAxisRaw("Horizontal"), 0.0f);
+    EXPECT_EQ(in().GetAxisRaw("Vertical"), 0.5f);
+    EXPECT_EQ(in().fedAxis("Horizontal"), 0.0f);
+    // A source set again keeps its place.
+    EXPECT_TRUE(in().setAxisFrom("c", "Horizontal", -1e8f + 8.0f));
+    EXPECT_EQ(in().fedAxis("Horizontal"), (1.0f + 1e8f) + (-1e8f + 8.0f));
+}
+
+// Only keys fed since the last frame, or down or up in it, are looked at when a frame takes the keys
+// in. Against a model of every key taken in every frame, over a long run of presses, releases, taps
+// between frames and the same state fed again, every key reads the same every frame.
+TEST_F(InputTest, KeysReadAsIfEveryKeyWereTakenInEveryFrame) {
+    struct Model {
+        bool fed = false, pressed = false, released = false, held = false, down = false, up = false;
+    };
+    constexpr int kKeys = 6;
+    const rl::KeyCode keys[kKeys] = {rl::KeyCode::Space,  rl::KeyCode::A,       rl::KeyCode::LeftShift,
+                                     rl::KeyCode::Escape, rl::KeyCode::UpArrow, rl::KeyCode::Return};
+    Model model[kKeys];
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 16; };
+    for (int frame = 0; frame < 400; ++frame) {
+        const int events = static_cast<int>(next() % 4);
+        for (int e = 0; e < events; ++e) {
+            const int k = static_cast<int>(next() % kKeys);
+            const bool down = (next() & 1) != 0;
+            in().setKey(keys[k], down);
+            Model& m = model[k];
+            m.pressed = m.pressed || (down && !m.fed);
+            m.released = m.released || (!down && m.fed);
+            m.fed = down;
+        }
+        world.frame();
+        for (int k = 0; k < kKeys; ++k) {
+            Model& m = model[k];
+            m.held = m.fed;
+            m.down = m.pressed;
+            m.up = m.released;
+            m.pressed = m.released = false;
+            ASSERT_EQ(in().GetKey(keys[k]), m.held) << "key " << k << " on frame " << frame;
+            ASSERT_EQ(in().GetKeyDown(keys[k]), m.down) << "key " << k << " on frame " << frame;
+            ASSERT_EQ(in().GetKeyUp(keys[k]), m.up) << "key " << k << " on frame " << frame;
+        }
+        EXPECT_FALSE(in().GetKey(rl::KeyCode::B)); // never fed
+    }
+}
+
 TEST_F(InputTest, MouseAxesAreThisFramesMovement) {
     in().setMousePosition({400, 300});
     world.frame();
