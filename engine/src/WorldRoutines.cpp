@@ -281,21 +281,24 @@ void World::routinePass() {
 }
 
 // After a walk: the earliest deadline of each clock, if every routine waits for a time that has not
-// come (or for what the walk never resumes: the end of the frame, a physics step). One that is due
-// already, or waits for anything else, leaves it unknown, and the walk goes on every frame.
+// come (or for what the walk never resumes: the end of the frame, a physics step). One that is due by
+// about the next frame, or waits for anything else, leaves it unknown, and the walk goes on.
 void World::learnWhenRoutinesDue(double scaledNow, double realNow) {
     routinesDue_ = {};
+    // A wait due by about the next frame has the walk go on then anyway: no need to look further.
+    const double scaledSoon = scaledNow + static_cast<double>(time_.deltaTime);
+    const double realSoon = realNow + static_cast<double>(time_.unscaledDeltaTime);
     RoutinesDue due{true, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     for (const RoutineEntry& e : routines_) {
         switch (e.kind) {
         case RoutineWait::Kind::Seconds:
-            if (scaledNow >= e.deadline) {
+            if (e.deadline <= scaledSoon) {
                 return;
             }
             due.seconds = e.deadline < due.seconds ? e.deadline : due.seconds; // a NaN never comes
             break;
         case RoutineWait::Kind::RealSeconds:
-            if (realNow >= e.deadline) {
+            if (e.deadline <= realSoon) {
                 return;
             }
             due.realSeconds = e.deadline < due.realSeconds ? e.deadline : due.realSeconds;
