@@ -15,3 +15,14 @@ add_test(NAME replay_damaged_file_exits_2
                  $<TARGET_FILE:routeline>)
 set_tests_properties(replay_career_level_1_round_trip replay_damaged_file_exits_2
                      PROPERTIES LABELS replay)
+# A free drive from another season's start than the first: recorded from the first scene, where the
+# season's button puts the bus at its start, it replays the same; started straight in the driving scene,
+# where that takes a call no recording holds, recording it is refused.
+add_test(NAME replay_free_drive_snow_round_trip
+         COMMAND sh -c "d=$(mktemp -d) && \"$0\" autoplay --track drive --level 3 --from-start --record \"$d/snow.rlr\" --content \"$1\" >\"$d/rec.txt\" && grep -q 'tapped Canvas/EnvrPanel/Snow' \"$d/rec.txt\" && out=$(\"$0\" replay \"$d/snow.rlr\" --content \"$1\"); rc=$?; rm -rf \"$d\"; echo \"$out\" | tail -n 2; test $rc -eq 0 && echo \"$out\" | grep -q '^SAME '"
+                 $<TARGET_FILE:routeline> ${PROJECT_SOURCE_DIR}/content)
+add_test(NAME replay_free_drive_later_start_needs_the_menus
+         COMMAND sh -c "d=$(mktemp -d) && out=$(\"$0\" autoplay --track drive --level 2 --record \"$d/x.rlr\" --content \"$1\"); rc=$?; test ! -e \"$d/x.rlr\"; gone=$?; rm -rf \"$d\"; echo \"$out\"; test $rc -eq 2 && test $gone -eq 0 && echo \"$out\" | grep -q 'is recorded from the first scene only: add --from-start'"
+                 $<TARGET_FILE:routeline> ${PROJECT_SOURCE_DIR}/content)
+set_tests_properties(replay_free_drive_snow_round_trip replay_free_drive_later_start_needs_the_menus
+                     PROPERTIES LABELS replay)

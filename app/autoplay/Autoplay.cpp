@@ -91,15 +91,24 @@ bool tapWhenReady(rl::World& world, const std::string& path, double seconds) {
     return false;
 }
 
-// From the first scene to the chosen level's driving scene, through the menus.
+// The season buttons of the menu's free drive, by start: day, night, snow, autumn.
+constexpr const char* kSeasonButtons[] = {"Canvas/EnvrPanel/Day", "Canvas/EnvrPanel/Night",
+                                          "Canvas/EnvrPanel/Snow", "Canvas/EnvrPanel/Autumn"};
+
+// From the first scene to the chosen level's driving scene, through the menus; for free drive, through
+// the season's button, after which the game puts the bus at that season's start itself.
 bool throughTheMenus(rl::World& world, const AutoplayOptions& options, std::ostream& out) {
     char level[8];
     std::snprintf(level, sizeof level, "%02d", options.level);
-    const std::vector<std::string> taps = {
-        "Canvas/Privacy/Submit", "Canvas/MainPanel/Play",
-        options.career ? "Canvas/ModePanel/Career" : "Canvas/ModePanel/Signs",
-        (options.career ? "Canvas/levelPanel/Levels/Level" : "Canvas/SignMode/Levels/Level") +
-            std::string(level)};
+    std::vector<std::string> taps = {"Canvas/Privacy/Submit", "Canvas/MainPanel/Play"};
+    if (options.freeDrive) {
+        taps.push_back("Canvas/ModePanel/FreeDrive");
+        taps.push_back(kSeasonButtons[options.level - 1]);
+    } else {
+        taps.push_back(options.career ? "Canvas/ModePanel/Career" : "Canvas/ModePanel/Signs");
+        taps.push_back((options.career ? "Canvas/levelPanel/Levels/Level" : "Canvas/SignMode/Levels/Level") +
+                       std::string(level));
+    }
     for (const std::string& path : taps) {
         if (!tapWhenReady(world, path, 60)) {
             out << stamp(world) << "'" << path << "' did not come up to be tapped\n";
@@ -159,6 +168,13 @@ int runAutoplay(const AutoplayOptions& options) {
         }
     }
     out << "autoplay: " << what << (options.breakRules ? ", breaking the rules" : "") << "\n";
+    if (options.freeDrive && options.level > 1 && !options.fromStart && !options.recordTo.empty()) {
+        // Started straight in the driving scene, the bus is put at the start by a call no recording
+        // holds; from the first scene the menu's season puts it there, as for a player.
+        out << "autoplay: a free drive from start " << options.level
+            << " is recorded from the first scene only: add --from-start\n";
+        return 2;
+    }
     ReplayRecorder recorder;
     if (!options.recordTo.empty()) {
         std::string error;
@@ -197,7 +213,9 @@ int runAutoplay(const AutoplayOptions& options) {
             out << "autoplay: the driving scene has no free-drive start\n";
             return 1;
         }
-        start->PlaceBus(options.level - 1);
+        if (!options.fromStart) { // through the menus, the season's button has put it there
+            start->PlaceBus(options.level - 1);
+        }
     } else if (!game::Autopilot::activeRoutePoint()) {
         out << "autoplay: " << what << " has no route\n";
         return 1;
