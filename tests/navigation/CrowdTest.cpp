@@ -325,3 +325,110 @@ TEST(Determinism, SkippingWorkWhoseOutcomeIsKnownChangesNoPositionByABit) {
 }
 
 } // namespace
+
+namespace {
+
+// Passengers waiting at three stops of a square with crates on it (a surface of many polygons, so
+// that long walks wait for Detour's path queue): two groups standing apart, two standing too close
+// (the crowd pushes them apart), and walkers. One walker passes by a waiting group and stops next to
+// it, then walks on; a waiting passenger grows (and then stands too close to its neighbour), another
+// leaves (its object switched off) and comes back, one is moved by the game; at the end everyone
+// waiting is sent across the square at once, and the time each waited decides the order of their
+// searches. Every frame's position, velocity and distance left of every agent, and how many agents
+// rested in all.
+struct StopsTrace {
+    std::vector<float> values;
+    int rested = 0;
+};
+
+StopsTrace waitingAtStops(bool reuseKnownResults) {
+    rl::World world;
+    backends::NavigationSettings settings;
+    settings.reuseKnownResults = reuseKnownResults;
+    backends::RecastNavigation navigation(world, settings);
+    rl::GameObject* ground = world.createObject("Square");
+    ground->transform().setPosition({0, -0.1f, 0});
+    ground->AddComponent<rl::NavMeshSource>()->size = {60, 0.2f, 60};
+    for (int x = -5; x <= 4; ++x) {
+        for (int z = -5; z <= 4; ++z) {
+            rl::GameObject* crate = world.createObject("Crate");
+            crate->transform().setPosition(
+                {6.0f * static_cast<float>(x) + 3, 0.5f, 6.0f * static_cast<float>(z) + 3});
+            crate->AddComponent<rl::NavMeshObstacle>()->size = {2, 1, 2};
+        }
+    }
+    std::vector<rl::NavMeshAgent*> agents;
+    const auto add = [&](const std::string& name, const rl::Vec3& at) {
+        rl::GameObject* o = world.createObject(name);
+        o->transform().setPosition(at);
+        rl::NavMeshAgent* agent = o->AddComponent<rl::NavMeshAgent>();
+        agent->radius = 0.4f;
+        agent->speed = 3.0f;
+        agents.push_back(agent);
+        return agent;
+    };
+    for (int i = 0; i < 4; ++i) { // the first stop: 0 to 3
+        add("First" + std::to_string(i), {20.0f + 1.2f * static_cast<float>(i), 0, 20});
+    }
+    for (int i = 0; i < 3; ++i) { // the second stop: 4 to 6
+        add("Second" + std::to_string(i), {-20.0f, 0, 20.0f + 1.5f * static_cast<float>(i)});
+    }
+    add("CloseA", {20, 0, -20}); // 7 and 8: too close together
+    add("CloseB", {20.3f, 0, -20});
+    rl::NavMeshAgent* passer = add("Passer", {-25, 0, -25}); // 9
+    passer->SetDestination({21.8f, 0, 18.8f});
+    rl::NavMeshAgent* walker = add("Walker", {-25, 0, 25}); // 10
+    walker->SetDestination({25, 0, -25});
+    StopsTrace trace;
+    for (int f = 0; f < 1100; ++f) {
+        switch (f) {
+        case 400:
+            agents[1]->radius = 0.9f; // now within reach of its neighbour
+            break;
+        case 450:
+            passer->SetDestination({-25, 0, -25});
+            break;
+        case 500:
+            agents[5]->gameObject()->SetActive(false);
+            break;
+        case 560:
+            agents[5]->gameObject()->SetActive(true);
+            break;
+        case 600:
+            agents[6]->gameObject()->transform().setPosition({-18, 0, 24});
+            break;
+        case 700:
+            for (int i = 0; i < 9; ++i) {
+                agents[static_cast<std::size_t>(i)]->SetDestination(
+                    {-24.0f + 0.9f * static_cast<float>(i), 0, i % 2 == 0 ? -24.0f : 24.0f});
+            }
+            break;
+        default:
+            break;
+        }
+        world.frame();
+        trace.rested += navigation.restingAgentCount();
+        for (const rl::NavMeshAgent* agent : agents) {
+            const rl::Vec3 p = agent->gameObject()->transform().position();
+            const rl::Vec3 v = agent->velocity();
+            trace.values.insert(trace.values.end(),
+                                {p.x, p.y, p.z, v.x, v.y, v.z, agent->remainingDistance()});
+        }
+    }
+    return trace;
+}
+
+TEST(Determinism, PassengersAtRestLeftOutOfTheCrowdsUpdateStandAndWalkAsIfUpdated) {
+    const StopsTrace reused = waitingAtStops(true);
+    const StopsTrace workedOut = waitingAtStops(false);
+    EXPECT_GT(reused.rested, 1000); // the waiting groups rested most of the time
+    EXPECT_EQ(workedOut.rested, 0);
+    ASSERT_EQ(reused.values.size(), workedOut.values.size());
+    for (std::size_t i = 0; i < reused.values.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(reused.values[i]),
+                  std::bit_cast<std::uint32_t>(workedOut.values[i]))
+            << "frame " << i / (11 * 7) << ", agent " << i / 7 % 11 << ", value " << i % 7;
+    }
+}
+
+} // namespace

@@ -145,6 +145,7 @@ void RecastNavigation::Impl::removeAgent(const rl::NavMeshAgent& agent) {
 
 void RecastNavigation::Impl::makeCrowd(int capacity) {
     crowd.reset();
+    resting.reset();
     for (const auto& record : agents) {
         record->slot = -1;
         record->tried = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DetourHandles.h"
+#include "RestingAgents.h"
 #include "SurfaceBuilder.h"
 #include "SurfaceHeights.h"
 #include "backends/navigation/RecastNavigation.h"
@@ -92,6 +93,7 @@ struct RecastNavigation::Impl {
     SurfaceHeights heights;
     CrowdPtr crowd;
     int crowdCapacity = 0;
+    RestingAgents resting; // groups of the crowd at rest, left out of its update
 
     std::vector<std::unique_ptr<AgentRecord>> agents; // in the order they came
     std::unordered_map<const rl::NavMeshAgent*, AgentRecord*> agentIndex;

@@ -89,8 +89,18 @@ void RecastNavigation::step(float dt) {
         // (The world cuts long frames short already; a direct call is held to the same bound.)
         const int steps = std::clamp(static_cast<int>(std::ceil(dt / maxStep)), 1, 64);
         const float h = dt / static_cast<float>(steps);
+        const bool rest = d.settings.reuseKnownResults;
+        if (rest) {
+            d.resting.holdBack(*d.crowd);
+        }
         for (int i = 0; i < steps; ++i) {
             d.crowd->update(h, nullptr);
+            if (rest) {
+                d.resting.advance(h);
+            }
+        }
+        if (rest) {
+            d.resting.release();
         }
     }
     for (const auto& record : d.agents) {
@@ -179,6 +189,10 @@ const std::vector<std::string>& RecastNavigation::bakedFilesUsed() const {
 
 std::uint64_t RecastNavigation::bakedLoadCount() const {
     return impl_->bakedLoads;
+}
+
+int RecastNavigation::restingAgentCount() const {
+    return impl_->resting.heldBack();
 }
 
 std::vector<rl::NavMeshAgent*> RecastNavigation::crowdAgents() const {

@@ -62,6 +62,8 @@ public:
     std::uint64_t buildCount() const;
     // The components of the crowd's agents, in crowd order (agents that stand on the surface).
     std::vector<rl::NavMeshAgent*> crowdAgents() const;
+    // How many agents at rest the last step left out of the crowd's update (`reuseKnownResults`).
+    int restingAgentCount() const;
     const NavigationSettings& settings() const;
 
     // Surfaces baked ahead (`routeline bake-surfaces`): a build whose boxes, cuts and settings are

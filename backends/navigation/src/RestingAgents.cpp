@@ -1,0 +1,262 @@
+#include "RestingAgents.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstring>
+#include <type_traits>
+
+namespace backends {
+
+namespace {
+
+#ifdef NDEBUG
+constexpr bool kCheck = false;
+#else
+// Debug builds update every other group at rest anyway and check that it comes out as it went in.
+constexpr bool kCheck = true;
+#endif
+
+constexpr int kMaxPathNoted = 4;
+
+std::uint32_t bitsOf(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
+
+bool zero(const float* v) {
+    return bitsOf(v[0]) == 0 && bitsOf(v[1]) == 0 && bitsOf(v[2]) == 0;
+}
+
+// Whether either agent could count the other among its neighbours: Detour looks for neighbours
+// within the asking agent's collision query range, on the ground plane, and this looks a little
+// further (a tenth of a percent and a centimetre: far beyond what its sums in floats can differ by)
+// and at any height.
+bool near(const dtCrowdAgent& a, const dtCrowdAgent& b) {
+    const float dx = a.npos[0] - b.npos[0];
+    const float dz = a.npos[2] - b.npos[2];
+    const float range = std::max(a.params.collisionQueryRange, b.params.collisionQueryRange) * 1.001f + 0.01f;
+    return !(dx * dx + dz * dz > range * range); // anything not a number counts as near
+}
+
+} // namespace
+
+bool RestingAgents::Words::operator==(const Words& o) const {
+    return count == o.count &&
+           std::memcmp(w.data(), o.w.data(), static_cast<std::size_t>(count) * sizeof(std::uint32_t)) == 0;
+}
+
+bool RestingAgents::take(const dtCrowdAgent& agent, Words& out) {
+    const dtPathCorridor& corridor = agent.corridor;
+    const dtLocalBoundary& boundary = agent.boundary;
+    if (!agent.active || agent.targetState != DT_CROWDAGENT_TARGET_NONE ||
+        agent.state == DT_CROWDAGENT_STATE_OFFMESH || !zero(agent.vel) || !zero(agent.nvel) ||
+        !zero(agent.dvel) || corridor.getPathCount() > kMaxPathNoted ||
+        agent.nneis > DT_CROWDAGENT_MAX_NEIGHBOURS) {
+        return false;
+    }
+    int n = 0;
+    const auto put = [&](std::uint32_t v) { out.w[static_cast<std::size_t>(n++)] = v; };
+    const auto putFloats = [&](const float* v, int count) {
+        for (int i = 0; i < count; ++i) {
+            put(bitsOf(v[i]));
+        }
+    };
+    put(static_cast<std::uint32_t>(agent.state));
+    put(static_cast<std::uint32_t>(agent.partial));
+    put(static_cast<std::uint32_t>(agent.targetReplan));
+    put(agent.targetRef);
+    put(agent.targetPathqRef);
+    putFloats(agent.targetPos, 3);
+    putFloats(agent.npos, 3);
+    putFloats(agent.disp, 3);
+    put(bitsOf(agent.desiredSpeed));
+    put(bitsOf(agent.topologyOptTime));
+    put(static_cast<std::uint32_t>(agent.nneis));
+    for (int i = 0; i < agent.nneis; ++i) {
+        put(static_cast<std::uint32_t>(agent.neis[i].idx));
+        put(bitsOf(agent.neis[i].dist));
+    }
+    put(static_cast<std::uint32_t>(corridor.getPathCount()));
+    for (int i = 0; i < corridor.getPathCount(); ++i) {
+        put(corridor.getPath()[i]);
+    }
+    putFloats(corridor.getPos(), 3);
+    putFloats(corridor.getTarget(), 3);
+    // The walls near it are found again only when it has moved off their centre (or the surface
+    // changed, which makes a new crowd); a reset moves the centre out of reach. So the same centre
+    // and count are the same walls.
+    putFloats(boundary.getCenter(), 3);
+    put(static_cast<std::uint32_t>(boundary.getSegmentCount()));
+    const dtCrowdAgentParams& p = agent.params;
+    put(bitsOf(p.radius));
+    put(bitsOf(p.height));
+    put(bitsOf(p.maxAcceleration));
+    put(bitsOf(p.maxSpeed));
+    put(bitsOf(p.collisionQueryRange));
+    put(bitsOf(p.pathOptimizationRange));
+    put(bitsOf(p.separationWeight));
+    put(p.updateFlags);
+    put(p.obstacleAvoidanceType);
+    put(p.queryFilterType);
+    const auto user = reinterpret_cast<std::uintptr_t>(p.userData);
+    static_assert(sizeof(user) <= 2 * sizeof(std::uint32_t));
+    put(static_cast<std::uint32_t>(user));
+    put(static_cast<std::uint32_t>(static_cast<std::uint64_t>(user) >> 32));
+    out.count = n;
+    return true;
+}
+
+void RestingAgents::reset() {
+    slots_.clear();
+    active_.clear();
+    agents_.clear();
+    held_ = 0;
+}
+
+void RestingAgents::holdBack(dtCrowd& crowd) {
+    held_ = 0;
+    ++step_;
+    const int n = crowd.getAgentCount();
+    if (static_cast<int>(slots_.size()) != n) {
+        slots_.assign(static_cast<std::size_t>(n), Slot{});
+    }
+    // Detour keeps its agents in one array (its own update walks it for the active ones in turn).
+    dtCrowdAgent* first = crowd.getEditableAgent(0);
+    agents_.clear();
+    active_.clear();
+    for (int i = 0; i < n; ++i) {
+        if (first[i].active) {
+            agents_.push_back(first + i);
+            active_.push_back(i);
+        }
+    }
+    const int m = static_cast<int>(agents_.size());
+    if (m > kMaxAgents) {
+        for (const int i : active_) {
+            slots_[static_cast<std::size_t>(i)].held = false; // and its step falls behind: not known
+            slots_[static_cast<std::size_t>(i)].verifying = false;
+        }
+        return;
+    }
+    std::array<int, kMaxAgents> parent{};
+    std::array<int, kMaxAgents> size{};
+    std::array<bool, kMaxAgents> rests{};
+    bool anyStill = false;
+    for (int i = 0; i < m; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        Slot& s = slots_[static_cast<std::size_t>(active_[k])];
+        s.held = false;
+        s.verifying = false;
+        // Only an agent that was in the crowd in the step before, continuously, counts as known.
+        if (s.step != step_ - 1) {
+            s.known = false;
+        }
+        s.step = step_;
+        s.still = take(*agents_[k], s.before);
+        anyStill = anyStill || s.still;
+        parent[k] = i;
+        size[k] = 0;
+        rests[k] = true;
+    }
+    if (!anyStill) {
+        return; // no one can rest now, or after this step
+    }
+    // The groups: agents near one another, and near those, and so on. A group is named after its
+    // lowest slot (the agents come in the order of their slots).
+    const auto root = [&](int i) {
+        while (parent[static_cast<std::size_t>(i)] != i) {
+            int& p = parent[static_cast<std::size_t>(i)];
+            p = parent[static_cast<std::size_t>(p)];
+            i = p;
+        }
+        return i;
+    };
+    for (int a = 0; a < m; ++a) {
+        for (int b = a + 1; b < m; ++b) {
+            if (near(*agents_[static_cast<std::size_t>(a)], *agents_[static_cast<std::size_t>(b)])) {
+                const int ra = root(a);
+                const int rb = root(b);
+                if (ra != rb) {
+                    parent[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
+                }
+            }
+        }
+    }
+    for (int i = 0; i < m; ++i) {
+        ++size[static_cast<std::size_t>(root(i))];
+    }
+    for (int i = 0; i < m; ++i) {
+        const std::size_t r = static_cast<std::size_t>(root(i));
+        Slot& s = slots_[static_cast<std::size_t>(active_[static_cast<std::size_t>(i)])];
+        const int group = active_[r];
+        // At rest, unchanged since, and in the same group as then (so its neighbours are the same).
+        if (!(s.still && s.known && s.atRest && s.before == s.after && s.group == group &&
+              s.groupSize == size[r])) {
+            rests[r] = false;
+        }
+        s.group = group;
+        s.groupSize = size[r];
+    }
+    const bool verify = kCheck && (++verifyTurn_ & 1u) != 0;
+    for (int i = 0; i < m; ++i) {
+        if (!rests[static_cast<std::size_t>(root(i))]) {
+            continue;
+        }
+        Slot& s = slots_[static_cast<std::size_t>(active_[static_cast<std::size_t>(i)])];
+        dtCrowdAgent* agent = agents_[static_cast<std::size_t>(i)];
+        if (verify) {
+            s.verifying = true;
+            s.replanTime = agent->targetReplanTime;
+        } else {
+            s.held = true;
+            agent->active = false;
+            ++held_;
+        }
+    }
+}
+
+void RestingAgents::advance(float dt) {
+    if (held_ == 0 && !kCheck) {
+        return;
+    }
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        Slot& s = slots_[static_cast<std::size_t>(active_[i])];
+        if (!s.held && !s.verifying) {
+            continue;
+        }
+        dtCrowdAgent* agent = agents_[i];
+        // The update counts the time since the last plan for every agent on the surface, sent
+        // anywhere or not.
+        if (agent->state == DT_CROWDAGENT_STATE_WALKING) {
+            if (s.held) {
+                agent->targetReplanTime += dt;
+            } else {
+                s.replanTime += dt;
+            }
+        }
+    }
+}
+
+void RestingAgents::release() {
+    if (static_cast<int>(active_.size()) > kMaxAgents) {
+        return;
+    }
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        Slot& s = slots_[static_cast<std::size_t>(active_[i])];
+        dtCrowdAgent* agent = agents_[i];
+        if (s.held) {
+            agent->active = true; // as it was: its last update's outcome stands
+            continue;
+        }
+        const bool still = take(*agent, s.after);
+        if (s.verifying) {
+            // A group at rest came out of the update as it went in.
+            assert(still && s.after == s.before);
+            assert(bitsOf(agent->targetReplanTime) == bitsOf(s.replanTime));
+        }
+        s.known = still;
+        s.atRest = still && s.still && s.after == s.before;
+    }
+}
+
+} // namespace backends

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DetourHandles.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace backends {
+
+// Groups of crowd agents at rest, left out of the crowd's update.
+//
+// An agent never sent anywhere (no target, no velocity: a passenger waiting for its stop to come
+// up) that the last update left exactly as it found it, bit for bit, stands still: the update only
+// keeps it on the surface where it stands and it stands there already. The update works out an
+// agent from its own state and the states of the agents near enough to be its neighbours, so a
+// group of such agents with no one else near any of them (and no one of them near anyone else) comes
+// out of the next update as it went in, as long as nothing of theirs changed meanwhile. Such a group
+// is taken out of the crowd (marked inactive) for the update and put back after it; the one thing
+// the update changes for them, the time since their last plan, is added as the update adds it. The
+// others see the same neighbours either way, since none of the group is near them.
+class RestingAgents {
+public:
+    // Before the crowd's updates of a step: takes the groups at rest out of the crowd.
+    void holdBack(dtCrowd& crowd);
+    // After each crowd update of `dt` while they are out: what that update does to them.
+    void advance(float dt);
+    // After the step's updates: puts them back, and notes which agents the step left as they were.
+    void release();
+    // A new crowd (or one that changed in ways not noted): nothing is known.
+    void reset();
+
+    // How many agents the last step left out of the crowd's update.
+    int heldBack() const { return held_; }
+
+    // The agents in the crowd beyond which nothing is left out (Detour's neighbour search looks at
+    // this many agents near a place at most; with more, leaving some out could let in others).
+    static constexpr int kMaxAgents = 32;
+
+private:
+    // What an agent's update reads and writes, bit for bit, but the time since its last plan.
+    struct Words {
+        int count = 0;
+        std::array<std::uint32_t, 64> w{};
+        bool operator==(const Words& o) const;
+    };
+    struct Slot {
+        Words before;           // as the step found it (when it was updated)
+        Words after;            // as its last update left it
+        bool known = false;     // `after` holds its last update's outcome
+        bool atRest = false;    // ... and that update left it as it found it, standing still
+        std::uint64_t step = 0; // the last step that found it in the crowd
+        int group = -1;         // its group in that step: the group's lowest slot, and its size
+        int groupSize = 0;
+        bool still = false;     // not sent anywhere, not moving, when the step found it (`before`)
+        bool held = false;      // out of this step's updates
+        bool verifying = false; // (debug builds) updated although it could rest, to check it rests
+        float replanTime = 0;   // (debug builds) what its time since the last plan should come to
+    };
+
+    // False for an agent that is not still (sent somewhere, moving, or its corridor too long to
+    // note); otherwise its words.
+    static bool take(const dtCrowdAgent& agent, Words& out);
+
+    std::vector<Slot> slots_;
+    std::vector<dtCrowdAgent*> agents_; // this step's agents in the crowd, in the order of their slots
+    std::vector<int> active_;           // ... and their slots
+    std::uint64_t step_ = 0;
+    int held_ = 0;
+    unsigned verifyTurn_ = 0;
+};
+
+} // namespace backends
