@@ -328,16 +328,19 @@ TEST(Determinism, SkippingWorkWhoseOutcomeIsKnownChangesNoPositionByABit) {
 
 namespace {
 
-// Passengers waiting at three stops of a square with crates on it (a surface of many polygons, so
-// that long walks wait for Detour's path queue): two groups standing apart, two standing too close
-// (the crowd pushes them apart), and walkers. One walker passes by a waiting group and stops next to
-// it, then walks on; a waiting passenger grows (and then stands too close to its neighbour), another
-// leaves (its object switched off) and comes back, one is moved by the game; at the end everyone
-// waiting is sent across the square at once, and the time each waited decides the order of their
-// searches. Every frame's position, velocity and distance left of every agent, and how many agents
-// rested in all.
+// Passengers waiting at the stops of a square with crates on it (a surface of many polygons, so that
+// long walks wait for Detour's path queue and paths get tidied): two groups standing apart, two
+// standing too close (the crowd pushes them apart), a group stopped with its paths found, waiting for
+// the bus, and walkers. One walker passes by a waiting group and stops next to it, then walks on; a
+// waiting passenger grows (and then stands too close to its neighbour), another leaves (its object
+// switched off) and comes back, one is moved by the game, one of the stopped walks on alone; then
+// everyone waiting is sent across the square at once (the time each waited decides the order of their
+// searches), the stopped walk on, and all stand where they arrive. One sent to an island it can't
+// reach stands at the end of its partial path (which the crowd plans again now and then). Every frame's
+// position, velocity and distance left of every agent, and how many agents rested in all.
 struct StopsTrace {
     std::vector<float> values;
+    std::vector<std::vector<std::uint32_t>> crowd; // each frame's crowd states, agent by agent
     int rested = 0;
 };
 
@@ -379,8 +382,18 @@ StopsTrace waitingAtStops(bool reuseKnownResults) {
     passer->SetDestination({21.8f, 0, 18.8f});
     rl::NavMeshAgent* walker = add("Walker", {-25, 0, 25}); // 10
     walker->SetDestination({25, 0, -25});
+    for (int i = 0; i < 4; ++i) { // 11 to 14: waiting for the bus, their paths to its door found
+        rl::NavMeshAgent* agent = add("Stopped" + std::to_string(i), {1.5f * static_cast<float>(i), 0, -27});
+        agent->SetDestination({0, 0, 27});
+        agent->isStopped = true;
+    }
+    // 15: sent to an island it can't reach, it stands at the nearest point (a partial path).
+    rl::GameObject* island = world.createObject("Island");
+    island->transform().setPosition({45, -0.1f, 0});
+    island->AddComponent<rl::NavMeshSource>()->size = {8, 0.2f, 8};
+    add("Stray", {25, 0, 0})->SetDestination({45, 0, 0});
     StopsTrace trace;
-    for (int f = 0; f < 1100; ++f) {
+    for (int f = 0; f < 1600; ++f) {
         switch (f) {
         case 400:
             agents[1]->radius = 0.9f; // now within reach of its neighbour
@@ -397,10 +410,18 @@ StopsTrace waitingAtStops(bool reuseKnownResults) {
         case 600:
             agents[6]->gameObject()->transform().setPosition({-18, 0, 24});
             break;
+        case 650:
+            agents[12]->isStopped = false;
+            break;
         case 700:
             for (int i = 0; i < 9; ++i) {
                 agents[static_cast<std::size_t>(i)]->SetDestination(
                     {-24.0f + 0.9f * static_cast<float>(i), 0, i % 2 == 0 ? -24.0f : 24.0f});
+            }
+            break;
+        case 900:
+            for (int i = 11; i < 15; ++i) {
+                agents[static_cast<std::size_t>(i)]->isStopped = false;
             }
             break;
         default:
@@ -413,6 +434,7 @@ StopsTrace waitingAtStops(bool reuseKnownResults) {
             const rl::Vec3 v = agent->velocity();
             trace.values.insert(trace.values.end(),
                                 {p.x, p.y, p.z, v.x, v.y, v.z, agent->remainingDistance()});
+            trace.crowd.push_back(navigation.crowdStateBits(*agent));
         }
     }
     return trace;
@@ -427,7 +449,12 @@ TEST(Determinism, PassengersAtRestLeftOutOfTheCrowdsUpdateStandAndWalkAsIfUpdate
     for (std::size_t i = 0; i < reused.values.size(); ++i) {
         ASSERT_EQ(std::bit_cast<std::uint32_t>(reused.values[i]),
                   std::bit_cast<std::uint32_t>(workedOut.values[i]))
-            << "frame " << i / (11 * 7) << ", agent " << i / 7 % 11 << ", value " << i % 7;
+            << "frame " << i / (16 * 7) << ", agent " << i / 7 % 16 << ", value " << i % 7;
+    }
+    // And what the crowd keeps of each: its corridor, corners, neighbours and timers too.
+    ASSERT_EQ(reused.crowd.size(), workedOut.crowd.size());
+    for (std::size_t i = 0; i < reused.crowd.size(); ++i) {
+        ASSERT_EQ(reused.crowd[i], workedOut.crowd[i]) << "frame " << i / 16 << ", agent " << i % 16;
     }
 }
 

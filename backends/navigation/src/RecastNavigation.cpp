@@ -94,6 +94,9 @@ void RecastNavigation::step(float dt) {
             d.resting.holdBack(*d.crowd);
         }
         for (int i = 0; i < steps; ++i) {
+            if (rest) {
+                d.resting.beforeUpdate(h);
+            }
             d.crowd->update(h, nullptr);
             if (rest) {
                 d.resting.advance(h);
@@ -193,6 +196,15 @@ std::uint64_t RecastNavigation::bakedLoadCount() const {
 
 int RecastNavigation::restingAgentCount() const {
     return impl_->resting.heldBack();
+}
+
+std::vector<std::uint32_t> RecastNavigation::crowdStateBits(const rl::NavMeshAgent& agent) const {
+    std::vector<std::uint32_t> out;
+    const AgentRecord* record = impl_->find(agent);
+    if (impl_->crowd && record && record->slot >= 0) {
+        RestingAgents::stateBits(*impl_->crowd->getAgent(record->slot), out);
+    }
+    return out;
 }
 
 std::vector<rl::NavMeshAgent*> RecastNavigation::crowdAgents() const {

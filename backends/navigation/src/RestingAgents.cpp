@@ -17,7 +17,9 @@ constexpr bool kCheck = false;
 constexpr bool kCheck = true;
 #endif
 
-constexpr int kMaxPathNoted = 4;
+constexpr int kMaxPathNoted = 16;
+// How long a path waits for its tidying (Detour's crowd: at least half a second).
+constexpr float kTidyAfter = 0.5f;
 
 std::uint32_t bitsOf(float v) {
     return std::bit_cast<std::uint32_t>(v);
@@ -25,6 +27,18 @@ std::uint32_t bitsOf(float v) {
 
 bool zero(const float* v) {
     return bitsOf(v[0]) == 0 && bitsOf(v[1]) == 0 && bitsOf(v[2]) == 0;
+}
+
+// Zero of either sign: what a stopped agent wants (its direction scaled by a speed of nought).
+bool zeroOfAnySign(const float* v) {
+    return ((bitsOf(v[0]) | bitsOf(v[1]) | bitsOf(v[2])) & 0x7fffffffu) == 0;
+}
+
+// Whether the crowd's update counts the agent's time towards tidying its path.
+bool tidies(const dtCrowdAgent& agent) {
+    return agent.state == DT_CROWDAGENT_STATE_WALKING && agent.targetState != DT_CROWDAGENT_TARGET_NONE &&
+           agent.targetState != DT_CROWDAGENT_TARGET_VELOCITY &&
+           (agent.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) != 0;
 }
 
 // Whether either agent could count the other among its neighbours: Detour looks for neighbours
@@ -48,10 +62,20 @@ bool RestingAgents::Words::operator==(const Words& o) const {
 bool RestingAgents::take(const dtCrowdAgent& agent, Words& out) {
     const dtPathCorridor& corridor = agent.corridor;
     const dtLocalBoundary& boundary = agent.boundary;
-    if (!agent.active || agent.targetState != DT_CROWDAGENT_TARGET_NONE ||
-        agent.state == DT_CROWDAGENT_STATE_OFFMESH || !zero(agent.vel) || !zero(agent.nvel) ||
-        !zero(agent.dvel) || corridor.getPathCount() > kMaxPathNoted ||
-        agent.nneis > DT_CROWDAGENT_MAX_NEIGHBOURS) {
+    // Standing, and wanting to stand: whatever the step's length, the update's sums keep it where it
+    // is (a velocity of +0 and a change of zero of either sign give +0 again, and it moves by nought).
+    if (!agent.active || agent.state == DT_CROWDAGENT_STATE_OFFMESH || !zero(agent.vel) ||
+        !zeroOfAnySign(agent.nvel) || !zeroOfAnySign(agent.dvel) || corridor.getPathCount() > kMaxPathNoted ||
+        agent.nneis > DT_CROWDAGENT_MAX_NEIGHBOURS || agent.ncorners > DT_CROWDAGENT_MAX_CORNERS) {
+        return false;
+    }
+    // Never sent anywhere, or with a path that ends at its target (the crowd plans a path again when
+    // one that ends short of its target has been kept for a while).
+    const bool none = agent.targetState == DT_CROWDAGENT_TARGET_NONE;
+    const bool reached = agent.targetState == DT_CROWDAGENT_TARGET_VALID &&
+                         agent.state == DT_CROWDAGENT_STATE_WALKING && corridor.getPathCount() > 0 &&
+                         corridor.getLastPoly() == agent.targetRef;
+    if (!none && !reached) {
         return false;
     }
     int n = 0;
@@ -62,6 +86,7 @@ bool RestingAgents::take(const dtCrowdAgent& agent, Words& out) {
         }
     };
     put(static_cast<std::uint32_t>(agent.state));
+    put(static_cast<std::uint32_t>(agent.targetState));
     put(static_cast<std::uint32_t>(agent.partial));
     put(static_cast<std::uint32_t>(agent.targetReplan));
     put(agent.targetRef);
@@ -69,8 +94,15 @@ bool RestingAgents::take(const dtCrowdAgent& agent, Words& out) {
     putFloats(agent.targetPos, 3);
     putFloats(agent.npos, 3);
     putFloats(agent.disp, 3);
+    putFloats(agent.nvel, 3);
+    putFloats(agent.dvel, 3);
     put(bitsOf(agent.desiredSpeed));
-    put(bitsOf(agent.topologyOptTime));
+    put(static_cast<std::uint32_t>(agent.ncorners));
+    putFloats(agent.cornerVerts, 3 * agent.ncorners);
+    for (int i = 0; i < agent.ncorners; ++i) {
+        put(agent.cornerFlags[i]);
+        put(agent.cornerPolys[i]);
+    }
     put(static_cast<std::uint32_t>(agent.nneis));
     for (int i = 0; i < agent.nneis; ++i) {
         put(static_cast<std::uint32_t>(agent.neis[i].idx));
@@ -104,6 +136,50 @@ bool RestingAgents::take(const dtCrowdAgent& agent, Words& out) {
     put(static_cast<std::uint32_t>(static_cast<std::uint64_t>(user) >> 32));
     out.count = n;
     return true;
+}
+
+void RestingAgents::stateBits(const dtCrowdAgent& agent, std::vector<std::uint32_t>& out) {
+    out.clear();
+    const auto putFloats = [&](const float* v, int count) {
+        for (int i = 0; i < count; ++i) {
+            out.push_back(bitsOf(v[i]));
+        }
+    };
+    out.push_back(static_cast<std::uint32_t>(agent.active));
+    out.push_back(static_cast<std::uint32_t>(agent.state));
+    out.push_back(static_cast<std::uint32_t>(agent.targetState));
+    out.push_back(static_cast<std::uint32_t>(agent.partial));
+    out.push_back(agent.targetRef);
+    putFloats(agent.targetPos, 3);
+    out.push_back(bitsOf(agent.targetReplanTime));
+    out.push_back(bitsOf(agent.topologyOptTime));
+    putFloats(agent.npos, 3);
+    putFloats(agent.vel, 3);
+    putFloats(agent.nvel, 3);
+    putFloats(agent.dvel, 3);
+    putFloats(agent.disp, 3);
+    out.push_back(bitsOf(agent.desiredSpeed));
+    out.push_back(static_cast<std::uint32_t>(agent.nneis));
+    for (int i = 0; i < agent.nneis; ++i) {
+        out.push_back(static_cast<std::uint32_t>(agent.neis[i].idx));
+        out.push_back(bitsOf(agent.neis[i].dist));
+    }
+    out.push_back(static_cast<std::uint32_t>(agent.ncorners));
+    putFloats(agent.cornerVerts, 3 * agent.ncorners);
+    for (int i = 0; i < agent.ncorners; ++i) {
+        out.push_back(agent.cornerFlags[i]);
+        out.push_back(agent.cornerPolys[i]);
+    }
+    const dtPathCorridor& corridor = agent.corridor;
+    putFloats(corridor.getPos(), 3);
+    putFloats(corridor.getTarget(), 3);
+    out.push_back(static_cast<std::uint32_t>(corridor.getPathCount()));
+    out.insert(out.end(), corridor.getPath(), corridor.getPath() + corridor.getPathCount());
+    putFloats(agent.boundary.getCenter(), 3);
+    out.push_back(static_cast<std::uint32_t>(agent.boundary.getSegmentCount()));
+    for (int i = 0; i < agent.boundary.getSegmentCount(); ++i) {
+        putFloats(agent.boundary.getSegment(i), 6);
+    }
 }
 
 void RestingAgents::reset() {
@@ -196,6 +272,7 @@ void RestingAgents::holdBack(dtCrowd& crowd) {
         }
         s.group = group;
         s.groupSize = size[r];
+        s.root = static_cast<int>(r);
     }
     const bool verify = kCheck && (++verifyTurn_ & 1u) != 0;
     for (int i = 0; i < m; ++i) {
@@ -211,6 +288,48 @@ void RestingAgents::holdBack(dtCrowd& crowd) {
             s.held = true;
             agent->active = false;
             ++held_;
+        }
+    }
+}
+
+void RestingAgents::putBack(int root) {
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        Slot& s = slots_[static_cast<std::size_t>(active_[i])];
+        if (s.root != root) {
+            continue;
+        }
+        s.verifying = false; // (its tidied path is not its path at rest)
+        if (s.held) {
+            s.held = false;
+            agents_[i]->active = true;
+            --held_;
+        }
+    }
+}
+
+void RestingAgents::beforeUpdate(float dt) {
+    if (held_ == 0 && !kCheck) {
+        return;
+    }
+    // The path the update tidies: the first of those waiting longest, if that is half a second,
+    // counted as the update counts it.
+    int tidied = -1;
+    float longest = 0;
+    for (std::size_t i = 0; i < agents_.size(); ++i) {
+        const dtCrowdAgent& agent = *agents_[i];
+        if (!tidies(agent)) {
+            continue;
+        }
+        const float waited = agent.topologyOptTime + dt;
+        if (waited >= kTidyAfter && (tidied < 0 || waited > longest)) {
+            tidied = static_cast<int>(i);
+            longest = waited;
+        }
+    }
+    if (tidied >= 0) {
+        const Slot& s = slots_[static_cast<std::size_t>(active_[static_cast<std::size_t>(tidied)])];
+        if (s.held || s.verifying) {
+            putBack(s.root);
         }
     }
 }
@@ -233,6 +352,10 @@ void RestingAgents::advance(float dt) {
             } else {
                 s.replanTime += dt;
             }
+        }
+        // ... and the time towards tidying its path, for an agent with a path.
+        if (s.held && tidies(*agent)) {
+            agent->topologyOptTime += dt;
         }
     }
 }

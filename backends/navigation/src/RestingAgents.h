@@ -10,19 +10,26 @@ namespace backends {
 
 // Groups of crowd agents at rest, left out of the crowd's update.
 //
-// An agent never sent anywhere (no target, no velocity: a passenger waiting for its stop to come
-// up) that the last update left exactly as it found it, bit for bit, stands still: the update only
-// keeps it on the surface where it stands and it stands there already. The update works out an
-// agent from its own state and the states of the agents near enough to be its neighbours, so a
-// group of such agents with no one else near any of them (and no one of them near anyone else) comes
-// out of the next update as it went in, as long as nothing of theirs changed meanwhile. Such a group
-// is taken out of the crowd (marked inactive) for the update and put back after it; the one thing
-// the update changes for them, the time since their last plan, is added as the update adds it. The
-// others see the same neighbours either way, since none of the group is near them.
+// An agent that does not move (no velocity, and none wanted) and that the last update left exactly
+// as it found it, bit for bit, stands still: a passenger never sent anywhere, waiting for its stop to
+// come up; one waiting for the bus with its path to the door (stopped); one that has reached its
+// place. The update works an agent out from its own state and the states of the agents near enough
+// to be its neighbours (and from the surface, the same for the crowd's life), so a group of such
+// agents with no one else near any of them comes out of the next update as it went in, as long as
+// nothing of theirs changed meanwhile. Such a group is taken out of the crowd (marked inactive) for
+// the update and put back after it. What the update changes for them is counted as it counts it: the
+// time since each one's last plan and since its path's last tidying. The others see the same
+// neighbours either way, since none of the group is near them.
+//
+// The crowd tidies one path an update: the one waiting longest for it (half a second at least). When
+// that would be the path of an agent at rest, its group is updated as usual, so the choice stays the
+// same.
 class RestingAgents {
 public:
     // Before the crowd's updates of a step: takes the groups at rest out of the crowd.
     void holdBack(dtCrowd& crowd);
+    // Before each crowd update of `dt`: puts back a group whose path the update would tidy.
+    void beforeUpdate(float dt);
     // After each crowd update of `dt` while they are out: what that update does to them.
     void advance(float dt);
     // After the step's updates: puts them back, and notes which agents the step left as they were.
@@ -33,15 +40,18 @@ public:
     // How many agents the last step left out of the crowd's update.
     int heldBack() const { return held_; }
 
+    // The agent's state in the crowd, as bits (RecastNavigation::crowdStateBits).
+    static void stateBits(const dtCrowdAgent& agent, std::vector<std::uint32_t>& out);
+
     // The agents in the crowd beyond which nothing is left out (Detour's neighbour search looks at
     // this many agents near a place at most; with more, leaving some out could let in others).
     static constexpr int kMaxAgents = 32;
 
 private:
-    // What an agent's update reads and writes, bit for bit, but the time since its last plan.
+    // What an agent's update reads and writes, bit for bit, but the times it counts.
     struct Words {
         int count = 0;
-        std::array<std::uint32_t, 64> w{};
+        std::array<std::uint32_t, 128> w{};
         bool operator==(const Words& o) const;
     };
     struct Slot {
@@ -56,7 +66,11 @@ private:
         bool held = false;      // out of this step's updates
         bool verifying = false; // (debug builds) updated although it could rest, to check it rests
         float replanTime = 0;   // (debug builds) what its time since the last plan should come to
+        int root = 0;           // this step's group: the place of its lowest slot in `agents_`
     };
+
+    // Puts the group back into the crowd for the rest of the step.
+    void putBack(int root);
 
     // False for an agent that is not still (sent somewhere, moving, or its corridor too long to
     // note); otherwise its words.
