@@ -17,7 +17,6 @@ constexpr bool kCheck = false;
 constexpr bool kCheck = true;
 #endif
 
-constexpr int kMaxPathNoted = 16;
 // How long a path waits for its tidying (Detour's crowd: at least half a second).
 constexpr float kTidyAfter = 0.5f;
 
@@ -41,100 +40,61 @@ bool tidies(const dtCrowdAgent& agent) {
            (agent.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) != 0;
 }
 
-// Whether either agent could count the other among its neighbours: Detour looks for neighbours
-// within the asking agent's collision query range, on the ground plane, and this looks a little
-// further (a tenth of a percent and a centimetre: far beyond what its sums in floats can differ by)
-// and at any height.
-bool near(const dtCrowdAgent& a, const dtCrowdAgent& b) {
-    const float dx = a.npos[0] - b.npos[0];
-    const float dz = a.npos[2] - b.npos[2];
-    const float range = std::max(a.params.collisionQueryRange, b.params.collisionQueryRange) * 1.001f + 0.01f;
+// Whether either of two agents could count the other among its neighbours: Detour looks for
+// neighbours within the asking agent's collision query range, on the ground plane, and this looks a
+// little further (a tenth of a percent and a centimetre: far beyond what its sums in floats can
+// differ by) and at any height.
+struct Reach {
+    float x = 0, z = 0, range = 0;
+};
+bool near(const Reach& a, const Reach& b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    const float range = std::max(a.range, b.range) * 1.001f + 0.01f;
     return !(dx * dx + dz * dz > range * range); // anything not a number counts as near
+}
+
+// Whether the agent stands still and wants to: whatever the step's length, the update's sums keep it
+// where it is (a velocity of +0 and a change of zero of either sign give +0 again, and it moves by
+// nought). It was never sent anywhere, or its path ends at its target (the crowd plans a path again
+// when one that ends short of its target has been kept for a while).
+bool standsStill(const dtCrowdAgent& agent) {
+    const dtPathCorridor& corridor = agent.corridor;
+    if (!agent.active || agent.state == DT_CROWDAGENT_STATE_OFFMESH || !zero(agent.vel) ||
+        !zeroOfAnySign(agent.nvel) || !zeroOfAnySign(agent.dvel) ||
+        corridor.getPathCount() > RestingAgents::kMaxPathNoted) {
+        return false;
+    }
+    return agent.targetState == DT_CROWDAGENT_TARGET_NONE ||
+           (agent.targetState == DT_CROWDAGENT_TARGET_VALID && agent.state == DT_CROWDAGENT_STATE_WALKING &&
+            corridor.getPathCount() > 0 && corridor.getLastPoly() == agent.targetRef);
 }
 
 } // namespace
 
-bool RestingAgents::Words::operator==(const Words& o) const {
-    return count == o.count &&
-           std::memcmp(w.data(), o.w.data(), static_cast<std::size_t>(count) * sizeof(std::uint32_t)) == 0;
+bool RestingAgents::Snapshot::operator==(const Snapshot& o) const {
+    return npath == o.npath && std::memcmp(agent.data(), o.agent.data(), agent.size()) == 0 &&
+           std::memcmp(path.data(), o.path.data(), static_cast<std::size_t>(npath) * sizeof(dtPolyRef)) == 0;
 }
 
-bool RestingAgents::take(const dtCrowdAgent& agent, Words& out) {
-    const dtPathCorridor& corridor = agent.corridor;
-    const dtLocalBoundary& boundary = agent.boundary;
-    // Standing, and wanting to stand: whatever the step's length, the update's sums keep it where it
-    // is (a velocity of +0 and a change of zero of either sign give +0 again, and it moves by nought).
-    if (!agent.active || agent.state == DT_CROWDAGENT_STATE_OFFMESH || !zero(agent.vel) ||
-        !zeroOfAnySign(agent.nvel) || !zeroOfAnySign(agent.dvel) || corridor.getPathCount() > kMaxPathNoted ||
-        agent.nneis > DT_CROWDAGENT_MAX_NEIGHBOURS || agent.ncorners > DT_CROWDAGENT_MAX_CORNERS) {
+bool RestingAgents::take(const dtCrowdAgent& agent, Snapshot& out) {
+    if (!standsStill(agent)) {
         return false;
     }
-    // Never sent anywhere, or with a path that ends at its target (the crowd plans a path again when
-    // one that ends short of its target has been kept for a while).
-    const bool none = agent.targetState == DT_CROWDAGENT_TARGET_NONE;
-    const bool reached = agent.targetState == DT_CROWDAGENT_TARGET_VALID &&
-                         agent.state == DT_CROWDAGENT_STATE_WALKING && corridor.getPathCount() > 0 &&
-                         corridor.getLastPoly() == agent.targetRef;
-    if (!none && !reached) {
-        return false;
-    }
-    int n = 0;
-    const auto put = [&](std::uint32_t v) { out.w[static_cast<std::size_t>(n++)] = v; };
-    const auto putFloats = [&](const float* v, int count) {
-        for (int i = 0; i < count; ++i) {
-            put(bitsOf(v[i]));
-        }
+    // All of it, as bytes, but the two times the update counts (the rest of what it keeps, the
+    // unused ends of its lists included, stays as it is while the update finds nothing to change)...
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&agent);
+    std::memcpy(out.agent.data(), bytes, sizeof(dtCrowdAgent));
+    const float none = 0;
+    const auto blank = [&](const float& field) {
+        std::memcpy(out.agent.data() + (reinterpret_cast<const unsigned char*>(&field) - bytes), &none,
+                    sizeof(float));
     };
-    put(static_cast<std::uint32_t>(agent.state));
-    put(static_cast<std::uint32_t>(agent.targetState));
-    put(static_cast<std::uint32_t>(agent.partial));
-    put(static_cast<std::uint32_t>(agent.targetReplan));
-    put(agent.targetRef);
-    put(agent.targetPathqRef);
-    putFloats(agent.targetPos, 3);
-    putFloats(agent.npos, 3);
-    putFloats(agent.disp, 3);
-    putFloats(agent.nvel, 3);
-    putFloats(agent.dvel, 3);
-    put(bitsOf(agent.desiredSpeed));
-    put(static_cast<std::uint32_t>(agent.ncorners));
-    putFloats(agent.cornerVerts, 3 * agent.ncorners);
-    for (int i = 0; i < agent.ncorners; ++i) {
-        put(agent.cornerFlags[i]);
-        put(agent.cornerPolys[i]);
-    }
-    put(static_cast<std::uint32_t>(agent.nneis));
-    for (int i = 0; i < agent.nneis; ++i) {
-        put(static_cast<std::uint32_t>(agent.neis[i].idx));
-        put(bitsOf(agent.neis[i].dist));
-    }
-    put(static_cast<std::uint32_t>(corridor.getPathCount()));
-    for (int i = 0; i < corridor.getPathCount(); ++i) {
-        put(corridor.getPath()[i]);
-    }
-    putFloats(corridor.getPos(), 3);
-    putFloats(corridor.getTarget(), 3);
-    // The walls near it are found again only when it has moved off their centre (or the surface
-    // changed, which makes a new crowd); a reset moves the centre out of reach. So the same centre
-    // and count are the same walls.
-    putFloats(boundary.getCenter(), 3);
-    put(static_cast<std::uint32_t>(boundary.getSegmentCount()));
-    const dtCrowdAgentParams& p = agent.params;
-    put(bitsOf(p.radius));
-    put(bitsOf(p.height));
-    put(bitsOf(p.maxAcceleration));
-    put(bitsOf(p.maxSpeed));
-    put(bitsOf(p.collisionQueryRange));
-    put(bitsOf(p.pathOptimizationRange));
-    put(bitsOf(p.separationWeight));
-    put(p.updateFlags);
-    put(p.obstacleAvoidanceType);
-    put(p.queryFilterType);
-    const auto user = reinterpret_cast<std::uintptr_t>(p.userData);
-    static_assert(sizeof(user) <= 2 * sizeof(std::uint32_t));
-    put(static_cast<std::uint32_t>(user));
-    put(static_cast<std::uint32_t>(static_cast<std::uint64_t>(user) >> 32));
-    out.count = n;
+    blank(agent.targetReplanTime);
+    blank(agent.topologyOptTime);
+    // ... and its corridor's polygons, which it keeps elsewhere.
+    out.npath = agent.corridor.getPathCount();
+    std::copy_n(agent.corridor.getPath(), out.npath, out.path.begin());
     return true;
 }
 
@@ -217,6 +177,7 @@ void RestingAgents::holdBack(dtCrowd& crowd) {
     std::array<int, kMaxAgents> parent{};
     std::array<int, kMaxAgents> size{};
     std::array<bool, kMaxAgents> rests{};
+    std::array<Reach, kMaxAgents> reach{};
     bool anyStill = false;
     for (int i = 0; i < m; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
@@ -228,11 +189,14 @@ void RestingAgents::holdBack(dtCrowd& crowd) {
             s.known = false;
         }
         s.step = step_;
+        // One at rest is only compared with how it was left; any other is noted as it stands.
         s.still = take(*agents_[k], s.before);
+        s.same = s.still && s.known && s.atRest && s.before == s.after;
         anyStill = anyStill || s.still;
         parent[k] = i;
         size[k] = 0;
         rests[k] = true;
+        reach[k] = {agents_[k]->npos[0], agents_[k]->npos[2], agents_[k]->params.collisionQueryRange};
     }
     if (!anyStill) {
         return; // no one can rest now, or after this step
@@ -249,7 +213,7 @@ void RestingAgents::holdBack(dtCrowd& crowd) {
     };
     for (int a = 0; a < m; ++a) {
         for (int b = a + 1; b < m; ++b) {
-            if (near(*agents_[static_cast<std::size_t>(a)], *agents_[static_cast<std::size_t>(b)])) {
+            if (near(reach[static_cast<std::size_t>(a)], reach[static_cast<std::size_t>(b)])) {
                 const int ra = root(a);
                 const int rb = root(b);
                 if (ra != rb) {
@@ -266,8 +230,7 @@ void RestingAgents::holdBack(dtCrowd& crowd) {
         Slot& s = slots_[static_cast<std::size_t>(active_[static_cast<std::size_t>(i)])];
         const int group = active_[r];
         // At rest, unchanged since, and in the same group as then (so its neighbours are the same).
-        if (!(s.still && s.known && s.atRest && s.before == s.after && s.group == group &&
-              s.groupSize == size[r])) {
+        if (!(s.same && s.group == group && s.groupSize == size[r])) {
             rests[r] = false;
         }
         s.group = group;
@@ -371,14 +334,18 @@ void RestingAgents::release() {
             agent->active = true; // as it was: its last update's outcome stands
             continue;
         }
-        const bool still = take(*agent, s.after);
+        const bool still = take(*agent, scratch_);
+        const Snapshot& was = s.before;
         if (s.verifying) {
             // A group at rest came out of the update as it went in.
-            assert(still && s.after == s.before);
+            assert(still && scratch_ == was);
             assert(bitsOf(agent->targetReplanTime) == bitsOf(s.replanTime));
         }
+        s.atRest = still && s.still && scratch_ == was;
         s.known = still;
-        s.atRest = still && s.still && s.after == s.before;
+        if (still) {
+            s.after = scratch_;
+        }
     }
 }
 

@@ -46,23 +46,27 @@ public:
     // The agents in the crowd beyond which nothing is left out (Detour's neighbour search looks at
     // this many agents near a place at most; with more, leaving some out could let in others).
     static constexpr int kMaxAgents = 32;
+    // The longest corridor (in polygons) of an agent noted as at rest.
+    static constexpr int kMaxPathNoted = 16;
 
 private:
     // What an agent's update reads and writes, bit for bit, but the times it counts.
-    struct Words {
-        int count = 0;
-        std::array<std::uint32_t, 128> w{};
-        bool operator==(const Words& o) const;
+    struct Snapshot {
+        std::array<unsigned char, sizeof(dtCrowdAgent)> agent{};
+        std::array<dtPolyRef, kMaxPathNoted> path{};
+        int npath = 0;
+        bool operator==(const Snapshot& o) const;
     };
     struct Slot {
-        Words before;           // as the step found it (when it was updated)
-        Words after;            // as its last update left it
+        Snapshot before;        // as the step found it (when it was updated)
+        Snapshot after;         // as its last update left it
         bool known = false;     // `after` holds its last update's outcome
         bool atRest = false;    // ... and that update left it as it found it, standing still
         std::uint64_t step = 0; // the last step that found it in the crowd
         int group = -1;         // its group in that step: the group's lowest slot, and its size
         int groupSize = 0;
-        bool still = false;     // not sent anywhere, not moving, when the step found it (`before`)
+        bool still = false;     // standing still when the step found it (`before`)
+        bool same = false;      // ... at rest and as its last update left it
         bool held = false;      // out of this step's updates
         bool verifying = false; // (debug builds) updated although it could rest, to check it rests
         float replanTime = 0;   // (debug builds) what its time since the last plan should come to
@@ -73,13 +77,14 @@ private:
     void putBack(int root);
 
     // False for an agent that is not still (sent somewhere, moving, or its corridor too long to
-    // note); otherwise its words.
-    static bool take(const dtCrowdAgent& agent, Words& out);
+    // note); otherwise what it is.
+    static bool take(const dtCrowdAgent& agent, Snapshot& out);
 
     std::vector<Slot> slots_;
     std::vector<dtCrowdAgent*> agents_; // this step's agents in the crowd, in the order of their slots
     std::vector<int> active_;           // ... and their slots
     std::uint64_t step_ = 0;
+    Snapshot scratch_;
     int held_ = 0;
     unsigned verifyTurn_ = 0;
 };
