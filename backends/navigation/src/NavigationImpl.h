@@ -93,7 +93,8 @@ struct RecastNavigation::Impl {
     SurfaceHeights heights;
     CrowdPtr crowd;
     int crowdCapacity = 0;
-    RestingAgents resting; // groups of the crowd at rest, left out of its update
+    RestingAgents resting;    // groups of the crowd at rest, left out of its update
+    std::vector<int> inCrowd; // the agents' slots, for it
 
     std::vector<std::unique_ptr<AgentRecord>> agents; // in the order they came
     std::unordered_map<const rl::NavMeshAgent*, AgentRecord*> agentIndex;

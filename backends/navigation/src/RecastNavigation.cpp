@@ -91,7 +91,14 @@ void RecastNavigation::step(float dt) {
         const float h = dt / static_cast<float>(steps);
         const bool rest = d.settings.reuseKnownResults;
         if (rest) {
-            d.resting.holdBack(*d.crowd);
+            // Every agent in the crowd is one of ours, with its slot noted.
+            d.inCrowd.clear();
+            for (const auto& record : d.agents) {
+                if (record->slot >= 0) {
+                    d.inCrowd.push_back(record->slot);
+                }
+            }
+            d.resting.holdBack(*d.crowd, d.inCrowd);
         }
         for (int i = 0; i < steps; ++i) {
             if (rest) {

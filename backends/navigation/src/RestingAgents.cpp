@@ -149,23 +149,50 @@ void RestingAgents::reset() {
     held_ = 0;
 }
 
-void RestingAgents::holdBack(dtCrowd& crowd) {
+bool RestingAgents::matches(const dtCrowdAgent& agent, const Snapshot& noted) {
+    if (!standsStill(agent) || agent.corridor.getPathCount() != noted.npath) {
+        return false;
+    }
+    // The bytes around the two times, compared where they are.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&agent);
+    std::size_t a =
+        static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&agent.topologyOptTime) - bytes);
+    std::size_t b =
+        static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&agent.targetReplanTime) - bytes);
+    if (a > b) {
+        std::swap(a, b);
+    }
+    const unsigned char* was = noted.agent.data();
+    const std::size_t t = sizeof(float);
+    return std::memcmp(bytes, was, a) == 0 && std::memcmp(bytes + a + t, was + a + t, b - a - t) == 0 &&
+           std::memcmp(bytes + b + t, was + b + t, sizeof(dtCrowdAgent) - b - t) == 0 &&
+           std::memcmp(agent.corridor.getPath(), noted.path.data(),
+                       static_cast<std::size_t>(noted.npath) * sizeof(dtPolyRef)) == 0;
+}
+
+void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
     held_ = 0;
     ++step_;
     const int n = crowd.getAgentCount();
     if (static_cast<int>(slots_.size()) != n) {
         slots_.assign(static_cast<std::size_t>(n), Slot{});
     }
-    // Detour keeps its agents in one array (its own update walks it for the active ones in turn).
-    dtCrowdAgent* first = crowd.getEditableAgent(0);
+    // The crowd's update takes its active agents in the order of their slots.
+    active_.assign(inCrowd.begin(), inCrowd.end());
+    std::sort(active_.begin(), active_.end());
     agents_.clear();
-    active_.clear();
-    for (int i = 0; i < n; ++i) {
-        if (first[i].active) {
-            agents_.push_back(first + i);
-            active_.push_back(i);
-        }
+    for (const int i : active_) {
+        agents_.push_back(crowd.getEditableAgent(i));
     }
+#ifndef NDEBUG
+    // (They are all of the crowd's active agents.)
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        count += crowd.getAgent(i)->active ? 1 : 0;
+    }
+    assert(count == static_cast<int>(active_.size()));
+    assert(std::all_of(agents_.begin(), agents_.end(), [](const dtCrowdAgent* a) { return a->active; }));
+#endif
     const int m = static_cast<int>(agents_.size());
     if (m > kMaxAgents) {
         for (const int i : active_) {
@@ -190,8 +217,9 @@ void RestingAgents::holdBack(dtCrowd& crowd) {
         }
         s.step = step_;
         // One at rest is only compared with how it was left; any other is noted as it stands.
-        s.still = take(*agents_[k], s.before);
-        s.same = s.still && s.known && s.atRest && s.before == s.after;
+        // One at rest is compared with how it was left; any other is noted as it stands.
+        s.same = s.known && s.atRest && matches(*agents_[k], s.after);
+        s.still = s.same || take(*agents_[k], s.before);
         anyStill = anyStill || s.still;
         parent[k] = i;
         size[k] = 0;
@@ -335,7 +363,7 @@ void RestingAgents::release() {
             continue;
         }
         const bool still = take(*agent, scratch_);
-        const Snapshot& was = s.before;
+        const Snapshot& was = s.same ? s.after : s.before;
         if (s.verifying) {
             // A group at rest came out of the update as it went in.
             assert(still && scratch_ == was);

@@ -26,8 +26,9 @@ namespace backends {
 // same.
 class RestingAgents {
 public:
-    // Before the crowd's updates of a step: takes the groups at rest out of the crowd.
-    void holdBack(dtCrowd& crowd);
+    // Before the crowd's updates of a step: takes the groups at rest out of the crowd. `inCrowd`:
+    // the slots of all the crowd's agents, in any order.
+    void holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd);
     // Before each crowd update of `dt`: puts back a group whose path the update would tidy.
     void beforeUpdate(float dt);
     // After each crowd update of `dt` while they are out: what that update does to them.
@@ -65,7 +66,7 @@ private:
         std::uint64_t step = 0; // the last step that found it in the crowd
         int group = -1;         // its group in that step: the group's lowest slot, and its size
         int groupSize = 0;
-        bool still = false;     // standing still when the step found it (`before`)
+        bool still = false;     // standing still when the step found it: as `after` (`same`) or `before`
         bool same = false;      // ... at rest and as its last update left it
         bool held = false;      // out of this step's updates
         bool verifying = false; // (debug builds) updated although it could rest, to check it rests
@@ -79,6 +80,8 @@ private:
     // False for an agent that is not still (sent somewhere, moving, or its corridor too long to
     // note); otherwise what it is.
     static bool take(const dtCrowdAgent& agent, Snapshot& out);
+    // Whether the agent stands still as noted.
+    static bool matches(const dtCrowdAgent& agent, const Snapshot& noted);
 
     std::vector<Slot> slots_;
     std::vector<dtCrowdAgent*> agents_; // this step's agents in the crowd, in the order of their slots
