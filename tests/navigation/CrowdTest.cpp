@@ -459,3 +459,58 @@ TEST(Determinism, PassengersAtRestLeftOutOfTheCrowdsUpdateStandAndWalkAsIfUpdate
 }
 
 } // namespace
+
+namespace {
+
+// More passengers than Detour's neighbour search takes near one place: two long queues waiting
+// beside a pavement (out of reach of those walking along it, but in the cells their search looks
+// at, and looked at first), and a file of walkers going past them and on. Every frame's crowd state
+// of every agent, and how many rested.
+StopsTrace pastTheQueues(bool reuseKnownResults) {
+    rl::World world;
+    backends::NavigationSettings settings;
+    settings.reuseKnownResults = reuseKnownResults;
+    backends::RecastNavigation navigation(world, settings);
+    rl::GameObject* ground = world.createObject("Square");
+    ground->transform().setPosition({0, -0.1f, 0});
+    ground->AddComponent<rl::NavMeshSource>()->size = {60, 0.2f, 60};
+    std::vector<rl::NavMeshAgent*> agents;
+    const auto add = [&](const rl::Vec3& at) {
+        rl::GameObject* o = world.createObject("Passenger");
+        o->transform().setPosition(at);
+        rl::NavMeshAgent* agent = o->AddComponent<rl::NavMeshAgent>();
+        agent->radius = 0.4f;
+        agent->speed = 2.0f;
+        agents.push_back(agent);
+        return agent;
+    };
+    for (int i = 0; i < 6; ++i) {
+        add({-16.0f + 1.2f * static_cast<float>(i), 0, 1.5f})
+            ->SetDestination({26.0f + 1.2f * static_cast<float>(i), 0, 1.5f});
+    }
+    for (int i = 0; i < 26; ++i) {
+        add({-15.0f + 1.2f * static_cast<float>(i), 0, -3.5f});
+        add({-15.0f + 1.2f * static_cast<float>(i), 0, -5.0f});
+    }
+    StopsTrace trace;
+    for (int f = 0; f < 1500; ++f) {
+        world.frame();
+        trace.rested += navigation.restingAgentCount();
+        for (const rl::NavMeshAgent* agent : agents) {
+            trace.crowd.push_back(navigation.crowdStateBits(*agent));
+        }
+    }
+    return trace;
+}
+
+TEST(Determinism, PassengersAtRestAmongMoreThanDetourSearchesForStayIn) {
+    const StopsTrace reused = pastTheQueues(true);
+    const StopsTrace workedOut = pastTheQueues(false);
+    EXPECT_GT(reused.rested, 10000); // the queues rested once the walkers had gone
+    ASSERT_EQ(reused.crowd.size(), workedOut.crowd.size());
+    for (std::size_t i = 0; i < reused.crowd.size(); ++i) {
+        ASSERT_EQ(reused.crowd[i], workedOut.crowd[i]) << "frame " << i / 58 << ", agent " << i % 58;
+    }
+}
+
+} // namespace

@@ -44,10 +44,7 @@ bool tidies(const dtCrowdAgent& agent) {
 // neighbours within the asking agent's collision query range, on the ground plane, and this looks a
 // little further (a tenth of a percent and a centimetre: far beyond what its sums in floats can
 // differ by) and at any height.
-struct Reach {
-    float x = 0, z = 0, range = 0;
-};
-bool near(const Reach& a, const Reach& b) {
+bool near(const RestingAgents::Reach& a, const RestingAgents::Reach& b) {
     const float dx = a.x - b.x;
     const float dz = a.z - b.z;
     const float range = std::max(a.range, b.range) * 1.001f + 0.01f;
@@ -170,6 +167,40 @@ bool RestingAgents::matches(const dtCrowdAgent& agent, const Snapshot& noted) {
                        static_cast<std::size_t>(noted.npath) * sizeof(dtPolyRef)) == 0;
 }
 
+int RestingAgents::root(int i) {
+    while (parent_[static_cast<std::size_t>(i)] != i) {
+        int& p = parent_[static_cast<std::size_t>(i)];
+        p = parent_[static_cast<std::size_t>(p)];
+        i = p;
+    }
+    return i;
+}
+
+bool RestingAgents::crowded(const dtCrowd& crowd, const std::vector<char>& rests) {
+    // Detour's grid gives the agents whose boxes touch the cells of the asking agent's search box,
+    // as many as the limit. Each of them is within the search range plus a cell plus its own radius
+    // on either axis (this looks a little further still).
+    const float cell = crowd.getGrid()->getCellSize();
+    for (std::size_t a = 0; a < agents_.size(); ++a) {
+        if (rests[static_cast<std::size_t>(root(static_cast<int>(a)))] ||
+            agents_[a]->state != DT_CROWDAGENT_STATE_WALKING) {
+            continue; // left out, or it asks for no neighbours
+        }
+        int found = 0;
+        for (std::size_t b = 0; b < agents_.size(); ++b) {
+            const float reach = (reach_[a].range + cell + reach_[b].radius) * 1.001f + 0.01f;
+            if (!(std::abs(reach_[a].x - reach_[b].x) > reach) &&
+                !(std::abs(reach_[a].z - reach_[b].z) > reach)) {
+                ++found;
+            }
+        }
+        if (found > kSearchLimit) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
     held_ = 0;
     ++step_;
@@ -194,17 +225,15 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
     assert(std::all_of(agents_.begin(), agents_.end(), [](const dtCrowdAgent* a) { return a->active; }));
 #endif
     const int m = static_cast<int>(agents_.size());
-    if (m > kMaxAgents) {
-        for (const int i : active_) {
-            slots_[static_cast<std::size_t>(i)].held = false; // and its step falls behind: not known
-            slots_[static_cast<std::size_t>(i)].verifying = false;
-        }
-        return;
-    }
-    std::array<int, kMaxAgents> parent{};
-    std::array<int, kMaxAgents> size{};
-    std::array<bool, kMaxAgents> rests{};
-    std::array<Reach, kMaxAgents> reach{};
+    const std::size_t mm = static_cast<std::size_t>(m);
+    parent_.resize(mm);
+    size_.resize(mm);
+    rests_.resize(mm);
+    reach_.resize(mm);
+    std::vector<int>& parent = parent_;
+    std::vector<int>& size = size_;
+    std::vector<char>& rests = rests_;
+    std::vector<Reach>& reach = reach_;
     bool anyStill = false;
     for (int i = 0; i < m; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
@@ -216,7 +245,6 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
             s.known = false;
         }
         s.step = step_;
-        // One at rest is only compared with how it was left; any other is noted as it stands.
         // One at rest is compared with how it was left; any other is noted as it stands.
         s.same = s.known && s.atRest && matches(*agents_[k], s.after);
         s.still = s.same || take(*agents_[k], s.before);
@@ -224,21 +252,14 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
         parent[k] = i;
         size[k] = 0;
         rests[k] = true;
-        reach[k] = {agents_[k]->npos[0], agents_[k]->npos[2], agents_[k]->params.collisionQueryRange};
+        reach[k] = {agents_[k]->npos[0], agents_[k]->npos[2], agents_[k]->params.collisionQueryRange,
+                    agents_[k]->params.radius};
     }
     if (!anyStill) {
         return; // no one can rest now, or after this step
     }
     // The groups: agents near one another, and near those, and so on. A group is named after its
     // lowest slot (the agents come in the order of their slots).
-    const auto root = [&](int i) {
-        while (parent[static_cast<std::size_t>(i)] != i) {
-            int& p = parent[static_cast<std::size_t>(i)];
-            p = parent[static_cast<std::size_t>(p)];
-            i = p;
-        }
-        return i;
-    };
     for (int a = 0; a < m; ++a) {
         for (int b = a + 1; b < m; ++b) {
             if (near(reach[static_cast<std::size_t>(a)], reach[static_cast<std::size_t>(b)])) {
@@ -264,6 +285,9 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
         s.group = group;
         s.groupSize = size[r];
         s.root = static_cast<int>(r);
+    }
+    if (m > kSearchLimit && crowded(crowd, rests)) {
+        return;
     }
     const bool verify = kCheck && (++verifyTurn_ & 1u) != 0;
     for (int i = 0; i < m; ++i) {
@@ -352,9 +376,6 @@ void RestingAgents::advance(float dt) {
 }
 
 void RestingAgents::release() {
-    if (static_cast<int>(active_.size()) > kMaxAgents) {
-        return;
-    }
     for (std::size_t i = 0; i < active_.size(); ++i) {
         Slot& s = slots_[static_cast<std::size_t>(active_[i])];
         dtCrowdAgent* agent = agents_[i];

@@ -44,9 +44,14 @@ public:
     // The agent's state in the crowd, as bits (RecastNavigation::crowdStateBits).
     static void stateBits(const dtCrowdAgent& agent, std::vector<std::uint32_t>& out);
 
-    // The agents in the crowd beyond which nothing is left out (Detour's neighbour search looks at
-    // this many agents near a place at most; with more, leaving some out could let in others).
-    static constexpr int kMaxAgents = 32;
+    // Where an agent stands on the ground plane, how far it looks for neighbours, and its radius.
+    struct Reach {
+        float x = 0, z = 0, range = 0, radius = 0;
+    };
+
+    // Detour's neighbour search looks at this many agents near a place at most. Where more could be
+    // near an agent that is updated, leaving some out could let in others, so none is left out.
+    static constexpr int kSearchLimit = 32;
     // The longest corridor (in polygons) of an agent noted as at rest.
     static constexpr int kMaxPathNoted = 16;
 
@@ -76,6 +81,10 @@ private:
 
     // Puts the group back into the crowd for the rest of the step.
     void putBack(int root);
+    // The group of the agent at `i` in `agents_` (the place of its lowest slot), as found.
+    int root(int i);
+    // Whether an agent to be updated could find more agents near it than Detour looks at.
+    bool crowded(const dtCrowd& crowd, const std::vector<char>& rests);
 
     // False for an agent that is not still (sent somewhere, moving, or its corridor too long to
     // note); otherwise what it is.
@@ -87,6 +96,12 @@ private:
     std::vector<dtCrowdAgent*> agents_; // this step's agents in the crowd, in the order of their slots
     std::vector<int> active_;           // ... and their slots
     std::uint64_t step_ = 0;
+    // The groups being found, by place in `agents_`: the place of another in the group (the lowest
+    // in the end), the size and whether all rest (by the group's lowest), and where each reaches.
+    std::vector<int> parent_;
+    std::vector<int> size_;
+    std::vector<char> rests_;
+    std::vector<Reach> reach_;
     Snapshot scratch_;
     int held_ = 0;
     unsigned verifyTurn_ = 0;
