@@ -179,20 +179,31 @@ int RestingAgents::root(int i) {
 bool RestingAgents::crowded(const dtCrowd& crowd, const std::vector<char>& rests) {
     // Detour's grid gives the agents whose boxes touch the cells of the asking agent's search box,
     // as many as the limit. Each of them is within the search range plus a cell plus its own radius
-    // on either axis (this looks a little further still).
+    // on either axis (this looks a little further still). Only a search that could find one of
+    // those left out could find others in their stead.
     const float cell = crowd.getGrid()->getCellSize();
+    const auto inBox = [&](std::size_t a, std::size_t b) {
+        const float reach = (reach_[a].range + cell + reach_[b].radius) * 1.001f + 0.01f;
+        return !(std::abs(reach_[a].x - reach_[b].x) > reach) &&
+               !(std::abs(reach_[a].z - reach_[b].z) > reach);
+    };
+    const auto resting = [&](std::size_t i) {
+        return rests[static_cast<std::size_t>(root(static_cast<int>(i)))] != 0;
+    };
     for (std::size_t a = 0; a < agents_.size(); ++a) {
-        if (rests[static_cast<std::size_t>(root(static_cast<int>(a)))] ||
-            agents_[a]->state != DT_CROWDAGENT_STATE_WALKING) {
+        if (resting(a) || agents_[a]->state != DT_CROWDAGENT_STATE_WALKING) {
             continue; // left out, or it asks for no neighbours
+        }
+        bool findsResting = false;
+        for (std::size_t b = 0; b < agents_.size() && !findsResting; ++b) {
+            findsResting = resting(b) && inBox(a, b);
+        }
+        if (!findsResting) {
+            continue;
         }
         int found = 0;
         for (std::size_t b = 0; b < agents_.size(); ++b) {
-            const float reach = (reach_[a].range + cell + reach_[b].radius) * 1.001f + 0.01f;
-            if (!(std::abs(reach_[a].x - reach_[b].x) > reach) &&
-                !(std::abs(reach_[a].z - reach_[b].z) > reach)) {
-                ++found;
-            }
+            found += inBox(a, b) ? 1 : 0;
         }
         if (found > kSearchLimit) {
             return true;
@@ -260,8 +271,14 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
     }
     // The groups: agents near one another, and near those, and so on. A group is named after its
     // lowest slot (the agents come in the order of their slots).
+    // (Two agents neither of which stands still are left apart: a group with one of them can't rest
+    // now, nor in the next step, whose groups at rest must be this step's groups of agents at rest.)
     for (int a = 0; a < m; ++a) {
+        const bool stillA = slots_[static_cast<std::size_t>(active_[static_cast<std::size_t>(a)])].still;
         for (int b = a + 1; b < m; ++b) {
+            if (!stillA && !slots_[static_cast<std::size_t>(active_[static_cast<std::size_t>(b)])].still) {
+                continue;
+            }
             if (near(reach[static_cast<std::size_t>(a)], reach[static_cast<std::size_t>(b)])) {
                 const int ra = root(a);
                 const int rb = root(b);
@@ -286,7 +303,11 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
         s.groupSize = size[r];
         s.root = static_cast<int>(r);
     }
-    if (m > kSearchLimit && crowded(crowd, rests)) {
+    bool anyRests = false;
+    for (int i = 0; i < m; ++i) {
+        anyRests = anyRests || rests[static_cast<std::size_t>(root(i))];
+    }
+    if (!anyRests || (m > kSearchLimit && crowded(crowd, rests))) {
         return;
     }
     const bool verify = kCheck && (++verifyTurn_ & 1u) != 0;
