@@ -176,7 +176,7 @@ int RestingAgents::root(int i) {
     return i;
 }
 
-bool RestingAgents::crowded(const dtCrowd& crowd, const std::vector<char>& rests) {
+bool RestingAgents::crowded(const dtCrowd& crowd) {
     // Detour's grid gives the agents whose boxes touch the cells of the asking agent's search box,
     // as many as the limit. Each of them is within the search range plus a cell plus its own radius
     // on either axis (this looks a little further still). Only a search that could find one of
@@ -188,7 +188,7 @@ bool RestingAgents::crowded(const dtCrowd& crowd, const std::vector<char>& rests
                !(std::abs(reach_[a].z - reach_[b].z) > reach);
     };
     const auto resting = [&](std::size_t i) {
-        return rests[static_cast<std::size_t>(root(static_cast<int>(i)))] != 0;
+        return rests_[static_cast<std::size_t>(root(static_cast<int>(i)))] != 0;
     };
     for (std::size_t a = 0; a < agents_.size(); ++a) {
         if (resting(a) || agents_[a]->state != DT_CROWDAGENT_STATE_WALKING) {
@@ -215,6 +215,7 @@ bool RestingAgents::crowded(const dtCrowd& crowd, const std::vector<char>& rests
 void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
     held_ = 0;
     ++step_;
+    grouped_ = false;
     const int n = crowd.getAgentCount();
     if (static_cast<int>(slots_.size()) != n) {
         slots_.assign(static_cast<std::size_t>(n), Slot{});
@@ -235,88 +236,44 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
     assert(count == static_cast<int>(active_.size()));
     assert(std::all_of(agents_.begin(), agents_.end(), [](const dtCrowdAgent* a) { return a->active; }));
 #endif
-    const int m = static_cast<int>(agents_.size());
-    const std::size_t mm = static_cast<std::size_t>(m);
-    parent_.resize(mm);
-    size_.resize(mm);
-    rests_.resize(mm);
-    reach_.resize(mm);
-    std::vector<int>& parent = parent_;
-    std::vector<int>& size = size_;
-    std::vector<char>& rests = rests_;
-    std::vector<Reach>& reach = reach_;
-    bool anyStill = false;
-    for (int i = 0; i < m; ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t m = agents_.size();
+    reach_.resize(m);
+    bool anyMayRest = false;
+    for (std::size_t k = 0; k < m; ++k) {
         Slot& s = slots_[static_cast<std::size_t>(active_[k])];
+        const dtCrowdAgent& agent = *agents_[k];
         s.held = false;
         s.verifying = false;
         // Only an agent that was in the crowd in the step before, continuously, counts as known.
         if (s.step != step_ - 1) {
             s.known = false;
+            s.atRest = false;
         }
         s.step = step_;
-        // One at rest is compared with how it was left; any other is noted as it stands.
-        s.same = s.known && s.atRest && matches(*agents_[k], s.after);
-        s.still = s.same || take(*agents_[k], s.before);
-        anyStill = anyStill || s.still;
-        parent[k] = i;
-        size[k] = 0;
-        rests[k] = true;
-        reach[k] = {agents_[k]->npos[0], agents_[k]->npos[2], agents_[k]->params.collisionQueryRange,
-                    agents_[k]->params.radius};
+        s.still = standsStill(agent);
+        // As its last update left it (so nothing of its own changed since).
+        s.unchanged = s.still && s.known && matches(agent, s.after[s.latest]);
+        anyMayRest = anyMayRest || (s.unchanged && s.atRest);
+        reach_[k] = {agent.npos[0], agent.npos[2], agent.params.collisionQueryRange, agent.params.radius};
     }
-    if (!anyStill) {
-        return; // no one can rest now, or after this step
+    if (!anyMayRest) {
+        return; // (the groups are found after the update if someone comes to rest)
     }
-    // The groups: agents near one another, and near those, and so on. A group is named after its
-    // lowest slot (the agents come in the order of their slots).
-    // (Two agents neither of which stands still are left apart: a group with one of them can't rest
-    // now, nor in the next step, whose groups at rest must be this step's groups of agents at rest.)
-    for (int a = 0; a < m; ++a) {
-        const bool stillA = slots_[static_cast<std::size_t>(active_[static_cast<std::size_t>(a)])].still;
-        for (int b = a + 1; b < m; ++b) {
-            if (!stillA && !slots_[static_cast<std::size_t>(active_[static_cast<std::size_t>(b)])].still) {
-                continue;
-            }
-            if (near(reach[static_cast<std::size_t>(a)], reach[static_cast<std::size_t>(b)])) {
-                const int ra = root(a);
-                const int rb = root(b);
-                if (ra != rb) {
-                    parent[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
-                }
-            }
-        }
-    }
-    for (int i = 0; i < m; ++i) {
-        ++size[static_cast<std::size_t>(root(i))];
-    }
-    for (int i = 0; i < m; ++i) {
-        const std::size_t r = static_cast<std::size_t>(root(i));
-        Slot& s = slots_[static_cast<std::size_t>(active_[static_cast<std::size_t>(i)])];
-        const int group = active_[r];
-        // At rest, unchanged since, and in the same group as then (so its neighbours are the same).
-        if (!(s.same && s.group == group && s.groupSize == size[r])) {
-            rests[r] = false;
-        }
-        s.group = group;
-        s.groupSize = size[r];
-        s.root = static_cast<int>(r);
-    }
+    group();
     bool anyRests = false;
-    for (int i = 0; i < m; ++i) {
-        anyRests = anyRests || rests[static_cast<std::size_t>(root(i))];
+    for (std::size_t k = 0; k < m; ++k) {
+        anyRests = anyRests || rests_[static_cast<std::size_t>(root(static_cast<int>(k)))];
     }
-    if (!anyRests || (m > kSearchLimit && crowded(crowd, rests))) {
+    if (!anyRests || (m > kSearchLimit && crowded(crowd))) {
         return;
     }
     const bool verify = kCheck && (++verifyTurn_ & 1u) != 0;
-    for (int i = 0; i < m; ++i) {
-        if (!rests[static_cast<std::size_t>(root(i))]) {
+    for (std::size_t k = 0; k < m; ++k) {
+        if (!rests_[static_cast<std::size_t>(root(static_cast<int>(k)))]) {
             continue;
         }
-        Slot& s = slots_[static_cast<std::size_t>(active_[static_cast<std::size_t>(i)])];
-        dtCrowdAgent* agent = agents_[static_cast<std::size_t>(i)];
+        Slot& s = slots_[static_cast<std::size_t>(active_[k])];
+        dtCrowdAgent* agent = agents_[k];
         if (verify) {
             s.verifying = true;
             s.replanTime = agent->targetReplanTime;
@@ -325,6 +282,51 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
             agent->active = false;
             ++held_;
         }
+    }
+}
+
+void RestingAgents::group() {
+    // The groups: agents near one another, and near those, and so on, where they stood when the step
+    // began. A group is named after its lowest slot (the agents come in the order of their slots).
+    // (Two agents neither of which stands still are left apart: a group with one of them can't rest
+    // now, nor in the next step, whose groups at rest must be this step's groups of agents at rest.)
+    grouped_ = true;
+    const std::size_t m = agents_.size();
+    parent_.resize(m);
+    size_.assign(m, 0);
+    rests_.assign(m, 1);
+    for (std::size_t k = 0; k < m; ++k) {
+        parent_[k] = static_cast<int>(k);
+    }
+    for (std::size_t a = 0; a < m; ++a) {
+        const bool stillA = slots_[static_cast<std::size_t>(active_[a])].still;
+        for (std::size_t b = a + 1; b < m; ++b) {
+            if (!stillA && !slots_[static_cast<std::size_t>(active_[b])].still) {
+                continue;
+            }
+            if (near(reach_[a], reach_[b])) {
+                const int ra = root(static_cast<int>(a));
+                const int rb = root(static_cast<int>(b));
+                if (ra != rb) {
+                    parent_[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
+                }
+            }
+        }
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+        ++size_[static_cast<std::size_t>(root(static_cast<int>(k)))];
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::size_t r = static_cast<std::size_t>(root(static_cast<int>(k)));
+        Slot& s = slots_[static_cast<std::size_t>(active_[k])];
+        const int groupName = active_[r];
+        // At rest, unchanged since, and in the same group as then (so its neighbours are the same).
+        if (!(s.unchanged && s.atRest && s.group == groupName && s.groupSize == size_[r])) {
+            rests_[r] = 0;
+        }
+        s.group = groupName;
+        s.groupSize = size_[r];
+        s.root = static_cast<int>(r);
     }
 }
 
@@ -397,25 +399,33 @@ void RestingAgents::advance(float dt) {
 }
 
 void RestingAgents::release() {
+    bool anyAtRest = false;
     for (std::size_t i = 0; i < active_.size(); ++i) {
         Slot& s = slots_[static_cast<std::size_t>(active_[i])];
         dtCrowdAgent* agent = agents_[i];
         if (s.held) {
             agent->active = true; // as it was: its last update's outcome stands
+            anyAtRest = true;
             continue;
         }
-        const bool still = take(*agent, scratch_);
-        const Snapshot& was = s.same ? s.after : s.before;
+        Snapshot& now = s.after[1 - s.latest];
+        const bool still = take(*agent, now);
+        const bool asLeft = still && now == s.after[s.latest];
         if (s.verifying) {
             // A group at rest came out of the update as it went in.
-            assert(still && scratch_ == was);
+            assert(asLeft);
             assert(bitsOf(agent->targetReplanTime) == bitsOf(s.replanTime));
         }
-        s.atRest = still && s.still && scratch_ == was;
+        // Found as the update before left it, and left so again.
+        s.atRest = s.unchanged && asLeft;
+        anyAtRest = anyAtRest || s.atRest;
         s.known = still;
         if (still) {
-            s.after = scratch_;
+            s.latest = 1 - s.latest;
         }
+    }
+    if (anyAtRest && !grouped_) {
+        group(); // for the next step, which rests only the same groups
     }
 }
 

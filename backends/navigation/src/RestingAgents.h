@@ -64,15 +64,15 @@ private:
         bool operator==(const Snapshot& o) const;
     };
     struct Slot {
-        Snapshot before;        // as the step found it (when it was updated)
-        Snapshot after;         // as its last update left it
-        bool known = false;     // `after` holds its last update's outcome
-        bool atRest = false;    // ... and that update left it as it found it, standing still
+        Snapshot after[2];      // as its last two updates left it
+        int latest = 0;         // ... the last of them
+        bool known = false;     // `after[latest]` holds its last update's outcome
+        bool atRest = false;    // ... and that update found it and left it so, standing still
         std::uint64_t step = 0; // the last step that found it in the crowd
         int group = -1;         // its group in that step: the group's lowest slot, and its size
         int groupSize = 0;
-        bool still = false;     // standing still when the step found it: as `after` (`same`) or `before`
-        bool same = false;      // ... at rest and as its last update left it
+        bool still = false;     // standing still when the step found it
+        bool unchanged = false; // ... and as its last update left it
         bool held = false;      // out of this step's updates
         bool verifying = false; // (debug builds) updated although it could rest, to check it rests
         float replanTime = 0;   // (debug builds) what its time since the last plan should come to
@@ -83,8 +83,10 @@ private:
     void putBack(int root);
     // The group of the agent at `i` in `agents_` (the place of its lowest slot), as found.
     int root(int i);
+    // Finds this step's groups (where the agents stood when it began) and which of them rest.
+    void group();
     // Whether an agent to be updated could find more agents near it than Detour looks at.
-    bool crowded(const dtCrowd& crowd, const std::vector<char>& rests);
+    bool crowded(const dtCrowd& crowd);
 
     // False for an agent that is not still (sent somewhere, moving, or its corridor too long to
     // note); otherwise what it is.
@@ -102,7 +104,7 @@ private:
     std::vector<int> size_;
     std::vector<char> rests_;
     std::vector<Reach> reach_;
-    Snapshot scratch_;
+    bool grouped_ = false; // this step's groups are found
     int held_ = 0;
     unsigned verifyTurn_ = 0;
 };
