@@ -146,25 +146,21 @@ void RestingAgents::reset() {
     held_ = 0;
 }
 
-bool RestingAgents::matches(const dtCrowdAgent& agent, const Snapshot& noted) {
-    if (!standsStill(agent) || agent.corridor.getPathCount() != noted.npath) {
+bool RestingAgents::matches(dtCrowdAgent& agent, const Snapshot& noted) {
+    const dtPathCorridor& corridor = agent.corridor;
+    if (corridor.getPathCount() != noted.npath ||
+        !std::equal(corridor.getPath(), corridor.getPath() + noted.npath, noted.path.begin())) {
         return false;
     }
-    // The bytes around the two times, compared where they are.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&agent);
-    std::size_t a =
-        static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&agent.topologyOptTime) - bytes);
-    std::size_t b =
-        static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&agent.targetReplanTime) - bytes);
-    if (a > b) {
-        std::swap(a, b);
-    }
-    const unsigned char* was = noted.agent.data();
-    const std::size_t t = sizeof(float);
-    return std::memcmp(bytes, was, a) == 0 && std::memcmp(bytes + a + t, was + a + t, b - a - t) == 0 &&
-           std::memcmp(bytes + b + t, was + b + t, sizeof(dtCrowdAgent) - b - t) == 0 &&
-           std::memcmp(agent.corridor.getPath(), noted.path.data(),
-                       static_cast<std::size_t>(noted.npath) * sizeof(dtPolyRef)) == 0;
+    // Compared as noted: with its two times blanked for the comparison, and put back bit for bit.
+    const float replanTime = agent.targetReplanTime;
+    const float tidyTime = agent.topologyOptTime;
+    agent.targetReplanTime = 0;
+    agent.topologyOptTime = 0;
+    const bool same = std::memcmp(&agent, noted.agent.data(), sizeof(dtCrowdAgent)) == 0;
+    agent.targetReplanTime = replanTime;
+    agent.topologyOptTime = tidyTime;
+    return same;
 }
 
 int RestingAgents::root(int i) {
@@ -241,7 +237,7 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
     bool anyMayRest = false;
     for (std::size_t k = 0; k < m; ++k) {
         Slot& s = slots_[static_cast<std::size_t>(active_[k])];
-        const dtCrowdAgent& agent = *agents_[k];
+        dtCrowdAgent& agent = *agents_[k];
         s.held = false;
         s.verifying = false;
         // Only an agent that was in the crowd in the step before, continuously, counts as known.

@@ -91,8 +91,8 @@ private:
     // False for an agent that is not still (sent somewhere, moving, or its corridor too long to
     // note); otherwise what it is.
     static bool take(const dtCrowdAgent& agent, Snapshot& out);
-    // Whether the agent stands still as noted.
-    static bool matches(const dtCrowdAgent& agent, const Snapshot& noted);
+    // Whether an agent standing still is as noted.
+    static bool matches(dtCrowdAgent& agent, const Snapshot& noted);
 
     std::vector<Slot> slots_;
     std::vector<dtCrowdAgent*> agents_; // this step's agents in the crowd, in the order of their slots
