@@ -8,7 +8,9 @@
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench [frames]
 //
 // ROUTELINE_BENCH_SIZE=WxH draws at another size (a small one leaves out the cost of the pixels);
-// ROUTELINE_BENCH_SEED=N draws another career day: 4 draws the night (street lamps, lit windows).
+// ROUTELINE_BENCH_SEED=N draws another career day: 4 draws the night (street lamps, lit windows);
+// ROUTELINE_BENCH_SHOTS=DIR saves the last picture of each level there (level-N.png), to compare the
+// pictures of two versions.
 #include "backends/desktop/DesktopWindow.h"
 #include "host/GameHost.h"
 #include "rl/Facilities.h"
@@ -120,6 +122,15 @@ int main(int argc, char** argv) {
                 cpuAll.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0);
                 cpuMain.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - m0);
             }
+        }
+        if (const char* shots = std::getenv("ROUTELINE_BENCH_SHOTS")) {
+            std::string why;
+            const auto file = std::filesystem::path(shots) / ("level-" + std::to_string(level) + ".png");
+            window->attach(world);
+            if (!window->saveScreenshot(file, why)) {
+                std::fprintf(stderr, "window_bench: %s\n", why.c_str());
+            }
+            window->detach();
         }
         const double l = median(logic);
         const double d = median(draw);

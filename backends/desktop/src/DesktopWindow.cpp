@@ -222,7 +222,8 @@ void DesktopWindow::finish() {
 
 std::string DesktopWindow::lastFrameSummary() const {
     const gfx::FrameStats& f = renderer_->lastFrame();
-    return std::to_string(f.itemsDrawn) + " drawn in " + std::to_string(f.drawCalls) + " draw calls, " +
+    return std::to_string(f.itemsDrawn) + " drawn in " + std::to_string(f.drawCalls) + " draw calls (" +
+           std::to_string(f.triangles) + " + " + std::to_string(f.shadowTriangles) + " shadow triangles), " +
            std::to_string(f.itemsCulled) + " culled, " + std::to_string(f.shadowCasters) +
            " shadow casters, shadows " + (f.shadows ? "on" : "off") + ", bloom " + (f.bloom ? "on" : "off");
 }

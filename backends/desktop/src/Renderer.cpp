@@ -752,6 +752,7 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
         pointInstances(surfaceInstances_, sizeof(SurfaceInstance), first, 8);
         glDrawElementsInstanced(GL_TRIANGLES, target.mesh->count, GL_UNSIGNED_INT, nullptr, batches[i].count);
         ++stats_.drawCalls;
+        stats_.triangles += static_cast<long>(target.mesh->count / 3) * batches[i].count;
     };
     if (layer > 0 && depth_.ready()) {
         depth_.use();

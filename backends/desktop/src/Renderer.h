@@ -38,6 +38,10 @@ QualityProfile qualityProfile(int level, int count);
 struct FrameStats {
     int itemsDrawn = 0;
     int drawCalls = 0; // of the visuals, shadow map included
+    // The triangles those draws hand over (before back faces are left out), in the 3D pass (the
+    // ground layer's depth and shading draws included) and the shadow map.
+    long triangles = 0;
+    long shadowTriangles = 0;
     int itemsCulled = 0;
     int shadowCasters = 0;
     bool shadows = false;

@@ -135,6 +135,7 @@ void Renderer::drawShadowMap(const DrawList& list, const CameraView& camera, con
                        3);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, batches[i].count);
         ++stats_.drawCalls;
+        stats_.shadowTriangles += static_cast<long>(mesh.count / 3) * batches[i].count;
     }
     glBindVertexArray(0);
     cullFaces(Faces::Both);
