@@ -17,6 +17,15 @@ add_test(NAME window_module_missing
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/window/module_missing.sh $<TARGET_FILE:routeline>
                  ${WINDOW_SCENARIOS}/career_day.scn ${PROJECT_SOURCE_DIR}/content)
 set_tests_properties(window_module_missing PROPERTIES LABELS app TIMEOUT 60)
+
+# The renderer's meshes, welded before they are uploaded (no window needed).
+add_executable(window_meshes_test window/MeshesTest.cpp ${PROJECT_SOURCE_DIR}/backends/desktop/src/Meshes.cpp)
+target_include_directories(window_meshes_test PRIVATE ${PROJECT_SOURCE_DIR}/backends/desktop/src)
+target_link_libraries(window_meshes_test PRIVATE routeline_engine GTest::gtest GTest::gtest_main)
+routeline_warnings(window_meshes_test)
+add_test(NAME window_meshes COMMAND window_meshes_test)
+set_tests_properties(window_meshes PROPERTIES LABELS window TIMEOUT 60)
+
 find_program(XVFB_SERVER Xvfb)
 if(NOT XVFB_SERVER)
   message(STATUS "Xvfb is missing: the window tests are left out (bash scripts/setup.sh installs it)")

@@ -1,6 +1,9 @@
 #include "Meshes.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <utility>
 
 namespace backends::gfx {
@@ -217,6 +220,38 @@ MeshData makePlane() {
     Builder b;
     b.quad({-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {0, 1, 0}, kSurface);
     return b.data;
+}
+
+MeshData welded(const MeshData& data) {
+    // Corners compared by their bits, so that only corners that would be worked out the same are
+    // made one.
+    auto bits = [](const Vertex& v) {
+        std::array<std::uint32_t, 10> b{};
+        std::memcpy(b.data(), &v, sizeof v);
+        return b;
+    };
+    static_assert(sizeof(Vertex) == 10 * sizeof(float));
+    MeshData out;
+    std::map<std::array<std::uint32_t, 10>, std::uint32_t> index;
+    std::vector<std::uint32_t> newIndex(data.vertices.size());
+    for (std::size_t i = 0; i < data.vertices.size(); ++i) {
+        const auto [it, fresh] =
+            index.try_emplace(bits(data.vertices[i]), static_cast<std::uint32_t>(out.vertices.size()));
+        if (fresh) {
+            out.vertices.push_back(data.vertices[i]);
+        }
+        newIndex[i] = it->second;
+    }
+    out.indices.reserve(data.indices.size());
+    for (std::size_t t = 0; t + 2 < data.indices.size(); t += 3) {
+        const std::uint32_t a = newIndex[data.indices[t]];
+        const std::uint32_t b = newIndex[data.indices[t + 1]];
+        const std::uint32_t c = newIndex[data.indices[t + 2]];
+        if (a != b && b != c && a != c) {
+            out.indices.insert(out.indices.end(), {a, b, c});
+        }
+    }
+    return out;
 }
 
 MeshData makeCylinder(int segments) {

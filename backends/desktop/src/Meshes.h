@@ -31,6 +31,11 @@ MeshData makeCylinder(int segments = 18);
 MeshData makeSphere(int rings = 10, int segments = 16);
 MeshData makeCapsule(float diameterToHeight, int segments = 14);
 
+// `data` with corners that are equal in every value made one (a shape's faces each made their own)
+// and the triangles left with two corners the same taken out, the others in the same order: the
+// same picture with fewer corners to work out and fewer triangles to set up.
+MeshData welded(const MeshData& data);
+
 // The meshes the game generates by name (docs/scene-data.md lists them), in a 1 m box centred on the
 // origin so that a visual's size stretches them; nullopt for a name that isn't one.
 std::optional<MeshData> makeNamedMesh(std::string_view name);
