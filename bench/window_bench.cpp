@@ -9,6 +9,7 @@
 //
 // ROUTELINE_BENCH_SIZE=WxH draws at another size (a small one leaves out the cost of the pixels);
 // ROUTELINE_BENCH_SEED=N draws another career day: 4 draws the night (street lamps, lit windows);
+// ROUTELINE_BENCH_LEVEL=N draws only quality level N (0: Very Low), to profile or count one level;
 // ROUTELINE_BENCH_SHOTS=DIR saves the last picture of each level there (level-N.png), to compare the
 // pictures of two versions.
 #include "backends/desktop/DesktopWindow.h"
@@ -102,7 +103,11 @@ int main(int argc, char** argv) {
     std::printf("%-3s %-10s %8s %8s %8s %9s %9s  %s\n", "lvl", "quality", "logic", "draw", "total",
                 "cpu-draw", "cpu-all", "what was drawn");
     rl::QualitySettings& quality = world.facilities().quality;
+    const char* only = std::getenv("ROUTELINE_BENCH_LEVEL");
     for (int level = 0; level < quality.levelCount(); ++level) {
+        if (only && std::atoi(only) != level) {
+            continue;
+        }
         quality.SetQualityLevel(level);
         std::vector<double> logic, draw, cpuAll, cpuMain;
         for (int i = -10; i < frames; ++i) {

@@ -468,7 +468,7 @@ const Renderer::GlMesh& Renderer::meshFor(const DrawItem& item, int detail) {
         }
         break;
     }
-    const GlMesh& mesh = meshes_.emplace(std::move(key), upload(*data, true)).first->second;
+    const GlMesh& mesh = meshes_.emplace(std::move(key), upload(welded(*data), true)).first->second;
     if (slot >= 0) {
         shapeMeshes_[static_cast<std::size_t>(slot)] = &mesh;
     }
@@ -688,7 +688,11 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
     batchTargets_.clear();
     for (const auto& [distance, itemPtr] : order) {
         const DrawItem& item = *itemPtr;
-        const GlMesh& mesh = meshFor(item);
+        // Round shapes small on the screen take fewer segments, as their shadows already did: the
+        // city's 300-odd poles and trunks and 120 spheres were three quarters of the pass's
+        // triangles, most of them a few pixels across, and the window's thread works out every
+        // corner and sets up every triangle itself, however few pixels it covers.
+        const GlMesh& mesh = meshFor(item, detailFor(item, camera.position, focalPixels_));
         const LabelTexture* label = labelFor(item.visual->label);
         const GLuint tex = label ? label->texture : whiteTexture_;
         // The lamps whose light can reach the visual: within their range and, for a spot light, not
