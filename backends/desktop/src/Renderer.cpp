@@ -398,7 +398,7 @@ void Renderer::cullFaces(Faces faces) {
     glFrontFace(faces == Faces::Front ? GL_CW : GL_CCW);
 }
 
-int Renderer::detailFor(const DrawItem& item, const rl::Vec3& eye, float focalPixels) {
+int Renderer::detailFor(const DrawItem& item, const rl::Vec3& eye, float focalPixels, bool fromNearSide) {
     const rl::Visual::Shape shape = item.visual->shape;
     if (shape != rl::Visual::Shape::Cylinder && shape != rl::Visual::Shape::Sphere) {
         return 0;
@@ -406,7 +406,8 @@ int Renderer::detailFor(const DrawItem& item, const rl::Vec3& eye, float focalPi
     // The radius on screen, in pixels, of the shape's round outline (its widest axis across the
     // view). Fewer segments are taken while their outline stays within about half a pixel of a circle.
     const float across = std::max(std::fabs(item.extent.x), std::fabs(item.extent.z)) * 0.5f;
-    const float distance = std::max((item.centre - eye).length(), 0.01f);
+    const float distance =
+        std::max((item.centre - eye).length() - (fromNearSide ? item.radius : 0.0f), 0.01f);
     const float pixels = across / distance * focalPixels;
     return pixels > 8 ? 0 : (pixels > 2 ? 1 : 2);
 }
@@ -691,8 +692,9 @@ void Renderer::drawItems(const DrawList& list, const CameraView& camera, const M
         // Round shapes small on the screen take fewer segments, as their shadows already did: the
         // city's 300-odd poles and trunks and 120 spheres were three quarters of the pass's
         // triangles, most of them a few pixels across, and the window's thread works out every
-        // corner and sets up every triangle itself, however few pixels it covers.
-        const GlMesh& mesh = meshFor(item, detailFor(item, camera.position, focalPixels_));
+        // corner and sets up every triangle itself, however few pixels it covers. Their size is
+        // taken at their near side, where they are widest on the screen.
+        const GlMesh& mesh = meshFor(item, detailFor(item, camera.position, focalPixels_, true));
         const LabelTexture* label = labelFor(item.visual->label);
         const GLuint tex = label ? label->texture : whiteTexture_;
         // The lamps whose light can reach the visual: within their range and, for a spot light, not

@@ -89,8 +89,10 @@ private:
     // The mesh of a visual; round shapes come in three levels of detail (0: the finest).
     const GlMesh& meshFor(const DrawItem& item, int detail = 0);
     // The level of detail a round shape needs seen from `eye`, `focalPixels` being the view's
-    // focal length in pixels.
-    static int detailFor(const DrawItem& item, const rl::Vec3& eye, float focalPixels);
+    // focal length in pixels: as far off as its centre, or `fromNearSide`, as its bounding sphere's
+    // near side (a tall pole close by is wider on the screen at its foot than at its middle).
+    static int detailFor(const DrawItem& item, const rl::Vec3& eye, float focalPixels,
+                         bool fromNearSide = false);
     GlMesh upload(const MeshData& data, bool instanced);
     void pointInstances(GLuint vbo, std::size_t stride, std::size_t first, int columns) const;
     void releaseMesh(GlMesh& m);
