@@ -16,7 +16,10 @@ cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 bin=build/release/bench
-reps=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
+# The repetitions of the runtime's benchmarks and of their bare counterparts take turns in a random
+# order, so a host that slows down or speeds up over the run moves both sides of a ratio alike.
+reps=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+  --benchmark_report_aggregates_only=true --benchmark_out_format=json)
 
 if [ "${1:-}" = "--instructions" ]; then
   # Each scenario of engine_instructions alone under callgrind, counting only its measured frames
