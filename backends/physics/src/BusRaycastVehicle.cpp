@@ -1,3 +1,15 @@
+// The vehicle's update below follows Bullet's btRaycastVehicle::updateVehicle (Bullet 3.24), altered to
+// keep the wheels' places from the step before. Bullet's notice for that file:
+//
+// Copyright (c) 2005 Erwin Coumans https://bulletphysics.org
+//
+// Permission to use, copy, modify, distribute and sell this software
+// and its documentation for any purpose is hereby granted without fee,
+// provided that the above copyright notice appear in all copies.
+// Erwin Coumans makes no representations about the suitability
+// of this software for any purpose.
+// It is provided "as is" without express or implied warranty.
+//
 #include "BusRaycastVehicle.h"
 
 #include <bit>
