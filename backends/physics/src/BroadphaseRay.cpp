@@ -1,5 +1,7 @@
 #include "BroadphaseRay.h"
 
+#include "PhysicsImpl.h"
+
 #include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
 
@@ -109,6 +111,19 @@ void WalkOrder::sort(std::vector<const btDbvtProxy*>& proxies) {
     });
     for (std::size_t i = 0; i < proxies.size(); ++i) {
         proxies[i] = leaves_[i].proxy;
+    }
+}
+
+void addRestingMoversCrossed(const BroadphaseRay& ray, const std::vector<BodyRecord*>& movers,
+                             std::vector<const btDbvtProxy*>& out) {
+    for (const BodyRecord* mover : movers) {
+        if (!mover->inWorld || !mover->body) {
+            continue;
+        }
+        const auto* proxy = static_cast<const btDbvtProxy*>(mover->body->getBroadphaseHandle());
+        if (proxy && resting(proxy) && ray.crosses(proxy)) {
+            out.push_back(proxy);
+        }
     }
 }
 

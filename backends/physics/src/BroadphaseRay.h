@@ -63,6 +63,13 @@ private:
     std::vector<Leaf> leaves_;
 };
 
+struct BodyRecord;
+
+// Adds to `out` the leaves of the resting Rigidbodies among `movers` whose boxes the ray crosses, in
+// the movers' order: the part of the resting tree that is not statics.
+void addRestingMoversCrossed(const BroadphaseRay& ray, const std::vector<BodyRecord*>& movers,
+                             std::vector<const btDbvtProxy*>& out);
+
 // Whether a leaf of the broadphase is in its resting tree (it has not moved for a while).
 inline bool resting(const btDbvtProxy* proxy) {
     return proxy->stage == btDbvtBroadphase::STAGECOUNT;

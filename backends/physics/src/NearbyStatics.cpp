@@ -110,15 +110,7 @@ void NearbyStatics::rayTest(BulletPhysics::Impl& physics, const btCollisionObjec
     const btVector3 rayHigh = ray.high();
     prepare(physics, around, rayLow, rayHigh);
     crossed_.clear();
-    for (const BodyRecord* mover : physics.movers) {
-        if (!mover->inWorld || !mover->body) {
-            continue;
-        }
-        const auto* proxy = static_cast<const btDbvtProxy*>(mover->body->getBroadphaseHandle());
-        if (proxy && resting(proxy) && ray.crosses(proxy)) {
-            crossed_.push_back(proxy);
-        }
-    }
+    addRestingMoversCrossed(ray, physics.movers, crossed_);
     if (crossed_.empty()) {
         // The usual case: only statics, already in the walk's order.
         for (const btDbvtProxy* proxy : ordered_) {

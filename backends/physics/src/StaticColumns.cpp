@@ -76,15 +76,7 @@ bool StaticColumns::rayTest(BulletPhysics::Impl& physics, const btVector3& from,
             }
         }
     }
-    for (const BodyRecord* mover : physics.movers) {
-        if (!mover->inWorld || !mover->body) {
-            continue;
-        }
-        const auto* proxy = static_cast<const btDbvtProxy*>(mover->body->getBroadphaseHandle());
-        if (proxy && resting(proxy) && ray.crosses(proxy)) {
-            crossed_.push_back(proxy);
-        }
-    }
+    addRestingMoversCrossed(ray, physics.movers, crossed_);
     walkOrder_.sort(crossed_);
     for (const btDbvtProxy* proxy : crossed_) {
         ray.give(proxy);
