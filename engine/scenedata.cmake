@@ -3,6 +3,7 @@ target_sources(routeline_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/scenedata/ContentCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/scenedata/ContentFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/scenedata/FieldParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/scenedata/JsonDocument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/scenedata/LinkResolver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/scenedata/QuickJson.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/scenedata/SceneData.cpp

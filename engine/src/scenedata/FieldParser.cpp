@@ -10,7 +10,7 @@ namespace rl::scenedata {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = JsonValue;
 
 class ValueReader {
 public:
@@ -328,7 +328,7 @@ private:
             } else if (component && v.is_object()) {
                 for (const auto& [key, item] : v.items()) {
                     if (key != "object" && key != "component") {
-                        fail(at, "unknown key '" + key + "' in a component reference");
+                        fail(at, "unknown key '" + std::string(key) + "' in a component reference");
                         return false;
                     }
                 }
@@ -406,7 +406,7 @@ private:
         bool ok = true;
         for (const auto& [key, item] : v.items()) {
             if (key != "target" && key != "class" && key != "op" && key != "arg" && key != "comment") {
-                fail(at, "unknown key '" + key + "' in a call");
+                fail(at, "unknown key '" + std::string(key) + "' in a call");
                 ok = false;
             }
         }
@@ -433,7 +433,7 @@ private:
             return false;
         }
         if (v.contains("arg")) {
-            call.arg = v["arg"];
+            call.arg = v["arg"].toLibrary();
             call.argGiven = !call.arg.is_null();
         }
         value_.calls.push_back(std::move(call));
@@ -473,8 +473,7 @@ std::string checkPathSyntax(const std::string& path) {
     }
 }
 
-bool parseFieldValue(const FieldInfo& field, const nlohmann::ordered_json& written, FieldValue& value,
-                     ErrorList& errors) {
+bool parseFieldValue(const FieldInfo& field, const JsonValue& written, FieldValue& value, ErrorList& errors) {
     value.field = field.name;
     value.kind = field.kind;
     return ValueReader(field, value, errors).read(written);

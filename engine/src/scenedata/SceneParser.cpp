@@ -13,7 +13,7 @@
 
 namespace rl::scenedata {
 
-using json = nlohmann::ordered_json;
+using json = JsonValue;
 
 namespace {
 
@@ -31,7 +31,7 @@ bool onlyKeysWith(const json& v, std::initializer_list<const char*> allowed, con
                   const char* what, ErrorList& errors) {
     bool ok = true;
     for (const auto& entry : v.items()) {
-        const std::string& key = entry.key();
+        const std::string_view key = entry.key();
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
             std::string names;
             for (const char* a : allowed) {
@@ -39,7 +39,7 @@ bool onlyKeysWith(const json& v, std::initializer_list<const char*> allowed, con
                     names += (names.empty() ? "" : ", ") + std::string(a);
                 }
             }
-            errors.add(prefix() + "unknown key '" + key + "'; " + what + " takes " + names);
+            errors.add(prefix() + "unknown key '" + std::string(key) + "'; " + what + " takes " + names);
             ok = false;
         }
     }
@@ -81,7 +81,7 @@ void SceneParser::attach(Node* node, const Place& at) {
 }
 
 bool SceneParser::load(const std::string& file, const std::string* text, const std::string& from,
-                       const char* what, json& out) {
+                       const char* what, JsonDocument& out) {
     if (std::find(files_.begin(), files_.end(), file) == files_.end()) {
         files_.push_back(file);
     }
@@ -118,7 +118,7 @@ bool SceneParser::load(const std::string& file, const std::string* text, const s
         text = &contents;
     }
     std::string error;
-    if (!parseJson(*text, out, error)) {
+    if (!JsonDocument::parse(text == &contents ? std::move(contents) : *text, out, error)) {
         errors_.add(file + ": " + error);
         return false;
     }
@@ -144,13 +144,14 @@ bool SceneParser::enter(const std::string& written, const std::string& from, con
 }
 
 void SceneParser::readMain(const std::string& file, const std::string* text, FileKind kind) {
-    json doc;
+    JsonDocument read;
     stack_ = {file};
     Scope* scope = tree_.addScope(kind == FileKind::Scene ? Scope::Kind::Scene : Scope::Kind::Prefab);
     tree_.main = scope;
-    if (!load(file, text, "", "", doc)) {
+    if (!load(file, text, "", "", read)) {
         return;
     }
+    const json& doc = read.root();
     readAhead(doc);
     const char* key = kind == FileKind::Scene ? "objects" : "object";
     const bool shapeOk = doc.is_object() && doc.contains(key) &&
@@ -174,8 +175,8 @@ namespace {
 // (without those read when their object first comes on, when they are to be read then).
 void includesOf(const json& v, std::vector<std::string>& out, bool skipLater) {
     if (v.is_object()) {
-        if (const auto it = v.find("include");
-            it != v.end() && it->is_string() && !(skipLater && SceneParser::readsLater(v))) {
+        if (const json* it = v.find("include");
+            it && it->is_string() && !(skipLater && SceneParser::readsLater(v))) {
             std::string file;
             std::string error;
             if (ContentFolder::normalise(it->get<std::string>(), file, error) &&
@@ -195,8 +196,8 @@ void includesOf(const json& v, std::vector<std::string>& out, bool skipLater) {
 } // namespace
 
 bool SceneParser::readsLater(const json& entry) {
-    const auto it = entry.find("read");
-    return it != entry.end() && it->is_string() && it->get<std::string>() == "whenActive";
+    const json* it = entry.find("read");
+    return it && it->is_string() && it->str() == "whenActive";
 }
 
 namespace {
@@ -225,7 +226,8 @@ void SceneParser::readAhead(const json& doc) {
             try {
                 std::string text;
                 a.read = folder_.read(files[i], text);
-                a.parsed = a.read == ContentFolder::Read::Ok && parseJson(text, a.doc, a.error);
+                a.parsed =
+                    a.read == ContentFolder::Read::Ok && JsonDocument::parse(std::move(text), a.doc, a.error);
                 if (a.read != ContentFolder::Read::Ok) {
                     a.error.clear();
                 }
@@ -286,8 +288,7 @@ void SceneParser::readInclude(const json& entry, const Place& at, std::size_t in
     const std::string from = where(at.file, at.parentPath.empty() ? "/" : at.parentPath);
     const std::string entryWhere = where(at.file, entryPath(at.parentPath, index));
     const bool later = readsLater(entry);
-    if (const auto r = entry.find("read");
-        r != entry.end() && !later && !(r->is_string() && r->get<std::string>() == "atLoad")) {
+    if (const json* r = entry.find("read"); r && !later && !(r->is_string() && r->str() == "atLoad")) {
         errors_.add(entryWhere + "\"read\" must be \"atLoad\" or \"whenActive\"");
     }
     if (later) {
@@ -330,10 +331,11 @@ void SceneParser::readInclude(const json& entry, const Place& at, std::size_t in
             return;
         }
     }
-    json doc;
-    if (!load(file, nullptr, from, "included file", doc)) {
+    JsonDocument read;
+    if (!load(file, nullptr, from, "included file", read)) {
         return;
     }
+    const json& doc = read.root();
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         errors_.add(file + ": a scene or level file holds {\"objects\": [...]}");
         return;
@@ -427,10 +429,11 @@ Node* SceneParser::readLaterFile(const Node& holder, Scope* scope) {
     const std::string& file = holder.laterFile;
     stack_ = holder.laterStack;
     tree_.main = scope;
-    json doc;
-    if (!load(file, nullptr, holder.laterFrom, "included file", doc)) {
+    JsonDocument read;
+    if (!load(file, nullptr, holder.laterFrom, "included file", read)) {
         return nullptr;
     }
+    const json& doc = read.root();
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         errors_.add(file + ": a scene or level file holds {\"objects\": [...]}");
         return nullptr;
@@ -596,7 +599,7 @@ void SceneParser::readFieldValues(const json& values, const ClassInfo* info, Com
     for (const auto& [key, value] : values.items()) {
         const FieldInfo* f = info->findField(key);
         if (!f) {
-            errors_.add(prefix + cls + " has no field '" + key + "'");
+            errors_.add(prefix + cls + " has no field '" + std::string(key) + "'");
             continue;
         }
         FieldValue fv;
@@ -628,10 +631,11 @@ Node* SceneParser::readInstance(const json& entry, const Place& at, std::size_t 
     if (!enter(entry["prefab"].get<std::string>(), prefix, "prefab", file)) {
         return nullptr;
     }
-    json doc;
-    if (!load(file, nullptr, prefix, "prefab", doc)) {
+    JsonDocument read;
+    if (!load(file, nullptr, prefix, "prefab", read)) {
         return nullptr;
     }
+    const json& doc = read.root();
     if (!doc.is_object() || !doc.contains("object") || !doc["object"].is_object()) {
         errors_.add(file + ": a prefab file holds {\"object\": {...}}");
         return nullptr;
@@ -664,7 +668,7 @@ void SceneParser::readOverrides(const json& fields, Node& root, const std::strin
         return;
     }
     for (const auto& entry : fields.items()) {
-        const std::string& cls = entry.key();
+        const std::string cls(entry.key());
         const json& values = entry.value();
         if (!ClassRegistry::instance().find(cls)) {
             errors_.add(prefix + "unknown class '" + cls + "'");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContentFolder.h"
+#include "JsonDocument.h"
 #include "SceneTree.h"
 
 #include <string>
@@ -29,7 +30,7 @@ public:
     // `scope` is the scene's, where its paths resolve.
     Node* readLaterFile(const Node& holder, Scope* scope);
     // Whether an include entry is one read when its object first comes on.
-    static bool readsLater(const nlohmann::ordered_json& entry);
+    static bool readsLater(const JsonValue& entry);
     // Every file read, the main one first, each once.
     const std::vector<std::string>& files() const { return files_; }
 
@@ -43,27 +44,26 @@ private:
     };
 
     bool load(const std::string& file, const std::string* text, const std::string& from, const char* what,
-              nlohmann::ordered_json& out);
+              JsonDocument& out);
     bool enter(const std::string& written, const std::string& from, const char* kind, std::string& file);
-    void readList(const nlohmann::ordered_json& list, const Place& at);
-    void readEntry(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
-    void readInclude(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
+    void readList(const JsonValue& list, const Place& at);
+    void readEntry(const JsonValue& entry, const Place& at, std::size_t index);
+    void readInclude(const JsonValue& entry, const Place& at, std::size_t index);
     // The object an include read later takes the place of, as its entry describes it.
-    bool readHolder(const nlohmann::ordered_json& entry, const Place& at, std::size_t index, Node& out);
+    bool readHolder(const JsonValue& entry, const Place& at, std::size_t index, Node& out);
     // The one top object of such a file, checked against the entry's description; null if it isn't one.
     Node* laterRoot(const std::vector<Node*>& tops, const Node& holder, const std::string& file);
-    Node* readInstance(const nlohmann::ordered_json& entry, const Place& at, std::size_t index);
-    Node* readObject(const nlohmann::ordered_json& v, const Place& at, std::size_t index, bool top);
+    Node* readInstance(const JsonValue& entry, const Place& at, std::size_t index);
+    Node* readObject(const JsonValue& v, const Place& at, std::size_t index, bool top);
     // `prefix`: where(file, node.path), the start of its messages.
-    void readComponents(const nlohmann::ordered_json& list, Node& node, const Place& at,
-                        const std::string& prefix);
-    void readFieldValues(const nlohmann::ordered_json& values, const ClassInfo* info, ComponentSpec& comp,
+    void readComponents(const JsonValue& list, Node& node, const Place& at, const std::string& prefix);
+    void readFieldValues(const JsonValue& values, const ClassInfo* info, ComponentSpec& comp,
                          const std::string& cls, const std::string& prefix, const Place& at, Node& from);
-    void readOverrides(const nlohmann::ordered_json& fields, Node& root, const std::string& prefab,
-                       const Place& at, const std::string& instancePath);
-    void readPlacement(const nlohmann::ordered_json& v, Node& node, const std::string& prefix);
-    bool readTransform(const nlohmann::ordered_json& t, Node& node, const std::string& prefix);
-    bool readName(const nlohmann::ordered_json& v, const std::string& prefix, std::string& out);
+    void readOverrides(const JsonValue& fields, Node& root, const std::string& prefab, const Place& at,
+                       const std::string& instancePath);
+    void readPlacement(const JsonValue& v, Node& node, const std::string& prefix);
+    bool readTransform(const JsonValue& t, Node& node, const std::string& prefix);
+    bool readName(const JsonValue& v, const std::string& prefix, std::string& out);
     static void attach(Node* node, const Place& at);
 
     // The files a scene includes, read and parsed side by side before its objects are walked (a
@@ -72,10 +72,10 @@ private:
     struct Ahead {
         ContentFolder::Read read = ContentFolder::Read::Ok;
         bool parsed = false;
-        nlohmann::ordered_json doc;
+        JsonDocument doc;
         std::string error;
     };
-    void readAhead(const nlohmann::ordered_json& doc);
+    void readAhead(const JsonValue& doc);
 
     const ContentFolder& folder_;
     Tree& tree_;

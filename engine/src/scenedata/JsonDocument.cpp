@@ -1,0 +1,652 @@
+#include "JsonDocument.h"
+
+#include "ContentFolder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace rl::scenedata {
+
+// The file's text and the blocks its lists, objects and escaped strings are kept in. It never moves
+// (the document holds it by pointer), so what points into the text stays good.
+struct JsonDocument::Storage {
+    std::string text;
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::byte* next = nullptr;
+    std::size_t left = 0;
+    std::size_t blockSize = 64 * 1024;
+    JsonValue root;
+
+    void* allocate(std::size_t bytes) {
+        bytes = (bytes + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        if (bytes > left) {
+            const std::size_t size = std::max(bytes, blockSize);
+            blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+            next = blocks.back().get();
+            left = size;
+            blockSize = std::min<std::size_t>(blockSize * 2, 4 * 1024 * 1024);
+        }
+        void* p = next;
+        next += bytes;
+        left -= bytes;
+        return p;
+    }
+
+    template <class T> T* copy(const T* from, std::size_t count) {
+        if (count == 0) {
+            return nullptr;
+        }
+        T* to = static_cast<T*>(allocate(count * sizeof(T)));
+        std::uninitialized_copy(from, from + count, to);
+        return to;
+    }
+};
+
+// Fills values: the quick reader of text, and the copy of a library document.
+class JsonBuilder {
+public:
+    JsonBuilder(JsonDocument::Storage& storage, int maxDepth) : storage_(storage), maxDepth_(maxDepth) {
+        // Room for every depth at once, so that a buffer of one depth stays where it is while a deeper
+        // one is added.
+        const auto depths = static_cast<std::size_t>(std::max(maxDepth, 0));
+        members_.reserve(depths);
+        items_.reserve(depths);
+    }
+
+    // The text of the storage, read as the quick reader of the library's documents reads it
+    // (quickParseJson): the same grammar, the same values, the same refusals.
+    bool document() {
+        const std::string& text = storage_.text;
+        if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+            return false;
+        }
+        p_ = text.data();
+        end_ = text.data() + text.size();
+        space();
+        if (!value(storage_.root)) {
+            return false;
+        }
+        space();
+        return p_ == end_;
+    }
+
+    void copy(const nlohmann::ordered_json& from, JsonValue& out) {
+        using json = nlohmann::ordered_json;
+        switch (from.type()) {
+        case json::value_t::null:
+        case json::value_t::discarded:
+            out.type_ = JsonValue::Type::Null;
+            return;
+        case json::value_t::boolean:
+            out.type_ = JsonValue::Type::Boolean;
+            out.boolean_ = from.get<bool>();
+            return;
+        case json::value_t::number_integer:
+            out.type_ = JsonValue::Type::Integer;
+            out.integer_ = from.get<std::int64_t>();
+            return;
+        case json::value_t::number_unsigned:
+            out.type_ = JsonValue::Type::Unsigned;
+            out.unsigned_ = from.get<std::uint64_t>();
+            return;
+        case json::value_t::number_float:
+            out.type_ = JsonValue::Type::Float;
+            out.float_ = from.get<double>();
+            return;
+        case json::value_t::string: {
+            const auto& s = *from.get_ptr<const json::string_t*>();
+            out.type_ = JsonValue::Type::String;
+            out.count_ = counted(s.size());
+            out.text_ = storage_.copy(s.data(), s.size());
+            return;
+        }
+        case json::value_t::array: {
+            std::vector<JsonValue> items(from.size());
+            for (std::size_t i = 0; i < from.size(); ++i) {
+                copy(from[i], items[i]);
+            }
+            out.type_ = JsonValue::Type::Array;
+            out.count_ = counted(items.size());
+            out.items_ = storage_.copy(items.data(), items.size());
+            return;
+        }
+        case json::value_t::object: {
+            std::vector<JsonMember> members;
+            members.reserve(from.size());
+            for (const auto& member : from.items()) {
+                JsonMember& m = members.emplace_back();
+                m.keySize = counted(member.key().size());
+                m.keyText = storage_.copy(member.key().data(), member.key().size());
+                copy(member.value(), m.val);
+            }
+            out.type_ = JsonValue::Type::Object;
+            out.count_ = counted(members.size());
+            out.members_ = storage_.copy(members.data(), members.size());
+            return;
+        }
+        case json::value_t::binary:
+            break;
+        }
+        throw std::runtime_error("a JSON value of a kind scene files don't hold");
+    }
+
+private:
+    static std::uint32_t counted(std::size_t n) {
+        if (n > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("a JSON value too large to read");
+        }
+        return static_cast<std::uint32_t>(n);
+    }
+
+    void space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+            ++p_;
+        }
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) {
+            return false;
+        }
+        p_ += word.size();
+        return true;
+    }
+
+    bool value(JsonValue& out) {
+        if (p_ == end_) {
+            return false;
+        }
+        switch (*p_) {
+        case '{':
+            return object(out);
+        case '[':
+            return array(out);
+        case '"':
+            out.type_ = JsonValue::Type::String;
+            return string(out.text_, out.count_);
+        case 't':
+            out.type_ = JsonValue::Type::Boolean;
+            out.boolean_ = true;
+            return literal("true");
+        case 'f':
+            out.type_ = JsonValue::Type::Boolean;
+            out.boolean_ = false;
+            return literal("false");
+        case 'n':
+            out.type_ = JsonValue::Type::Null;
+            return literal("null");
+        default:
+            return number(out);
+        }
+    }
+
+    // An object's members and a list's items are gathered in a buffer of their depth, kept for the
+    // whole document, and copied into a block once counted.
+    bool object(JsonValue& out) {
+        ++p_; // {
+        if (++depth_ > maxDepth_) {
+            return false; // too deep: the caller words it
+        }
+        out.type_ = JsonValue::Type::Object;
+        out.count_ = 0;
+        out.members_ = nullptr;
+        space();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            --depth_;
+            return true;
+        }
+        if (members_.size() < static_cast<std::size_t>(depth_)) {
+            members_.resize(static_cast<std::size_t>(depth_));
+        }
+        std::vector<JsonMember>& gathered = members_[static_cast<std::size_t>(depth_ - 1)];
+        gathered.clear();
+        for (;;) {
+            if (p_ == end_ || *p_ != '"') {
+                return false;
+            }
+            const char* key = nullptr;
+            std::uint32_t keySize = 0;
+            if (!string(key, keySize)) {
+                return false;
+            }
+            space();
+            if (p_ == end_ || *p_ != ':') {
+                return false;
+            }
+            ++p_;
+            space();
+            // As the library does: a key given twice keeps its first place and takes its last value.
+            JsonValue* slot = nullptr;
+            for (JsonMember& member : gathered) {
+                if (member.keySize == keySize && std::memcmp(member.keyText, key, keySize) == 0) {
+                    slot = &member.val;
+                    break;
+                }
+            }
+            if (!slot) {
+                JsonMember& member = gathered.emplace_back();
+                member.keyText = key;
+                member.keySize = keySize;
+                slot = &member.val;
+            }
+            if (!value(*slot)) {
+                return false;
+            }
+            if (const After after = afterItem('}'); after != After::Next) {
+                if (after == After::Bad) {
+                    return false;
+                }
+                out.count_ = static_cast<std::uint32_t>(gathered.size());
+                out.members_ = storage_.copy(gathered.data(), gathered.size());
+                gathered.clear();
+                --depth_;
+                return true;
+            }
+        }
+    }
+
+    enum class After { Next, Closed, Bad };
+    After afterItem(char close) {
+        space();
+        if (p_ == end_) {
+            return After::Bad;
+        }
+        if (*p_ == ',') {
+            ++p_;
+            space();
+            return After::Next;
+        }
+        if (*p_ == close) {
+            ++p_;
+            return After::Closed;
+        }
+        return After::Bad;
+    }
+
+    bool array(JsonValue& out) {
+        ++p_; // [
+        if (++depth_ > maxDepth_) {
+            return false;
+        }
+        out.type_ = JsonValue::Type::Array;
+        out.count_ = 0;
+        out.items_ = nullptr;
+        space();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            --depth_;
+            return true;
+        }
+        if (items_.size() < static_cast<std::size_t>(depth_)) {
+            items_.resize(static_cast<std::size_t>(depth_));
+        }
+        std::vector<JsonValue>& gathered = items_[static_cast<std::size_t>(depth_ - 1)];
+        gathered.clear();
+        for (;;) {
+            if (!value(gathered.emplace_back())) {
+                return false;
+            }
+            if (const After after = afterItem(']'); after != After::Next) {
+                if (after == After::Bad) {
+                    return false;
+                }
+                out.count_ = static_cast<std::uint32_t>(gathered.size());
+                out.items_ = storage_.copy(gathered.data(), gathered.size());
+                gathered.clear();
+                --depth_;
+                return true;
+            }
+        }
+    }
+
+    // The bytes after a lead byte of a UTF-8 sequence, checked as the library checks them.
+    bool utf8(unsigned char lead) {
+        auto in = [this](std::ptrdiff_t at, unsigned char lo, unsigned char hi) {
+            if (end_ - p_ <= at) {
+                return false;
+            }
+            const auto c = static_cast<unsigned char>(p_[at]);
+            return c >= lo && c <= hi;
+        };
+        int length = 0;
+        bool ok = false;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            ok = in(1, 0x80, 0xBF);
+        } else if (lead == 0xE0) {
+            length = 3;
+            ok = in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF);
+        } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+            length = 3;
+            ok = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF);
+        } else if (lead == 0xED) {
+            length = 3;
+            ok = in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF);
+        } else if (lead == 0xF0) {
+            length = 4;
+            ok = in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
+        } else if (lead >= 0xF1 && lead <= 0xF3) {
+            length = 4;
+            ok = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
+        } else if (lead == 0xF4) {
+            length = 4;
+            ok = in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
+        }
+        if (ok) {
+            p_ += length;
+        }
+        return ok;
+    }
+
+    // A string without escapes is the text between its quotes, where it stays; one with escapes is
+    // written out into a block.
+    bool string(const char*& data, std::uint32_t& size) {
+        ++p_; // "
+        const char* start = p_;
+        bool escaped = false;
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
+                   static_cast<unsigned char>(*p_) < 0x80) {
+                ++p_;
+            }
+            if (escaped) {
+                scratch_.append(run, static_cast<std::size_t>(p_ - run));
+            }
+            if (p_ == end_) {
+                return false;
+            }
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                if (escaped) {
+                    data = storage_.copy(scratch_.data(), scratch_.size());
+                    size = static_cast<std::uint32_t>(scratch_.size());
+                } else {
+                    data = start;
+                    size = static_cast<std::uint32_t>(p_ - start);
+                }
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) {
+                return false; // a control character: the library tells it
+            }
+            if (c >= 0x80) {
+                const char* lead = p_;
+                if (!utf8(c)) {
+                    return false;
+                }
+                if (escaped) {
+                    scratch_.append(lead, static_cast<std::size_t>(p_ - lead));
+                }
+                continue;
+            }
+            // A backslash: the simple escapes here, \u to the library.
+            if (end_ - p_ < 2) {
+                return false;
+            }
+            char plain = 0;
+            switch (p_[1]) {
+            case '"':
+                plain = '"';
+                break;
+            case '\\':
+                plain = '\\';
+                break;
+            case '/':
+                plain = '/';
+                break;
+            case 'b':
+                plain = '\b';
+                break;
+            case 'f':
+                plain = '\f';
+                break;
+            case 'n':
+                plain = '\n';
+                break;
+            case 'r':
+                plain = '\r';
+                break;
+            case 't':
+                plain = '\t';
+                break;
+            default:
+                return false;
+            }
+            if (!escaped) {
+                escaped = true;
+                scratch_.assign(start, static_cast<std::size_t>(p_ - start));
+            }
+            scratch_.push_back(plain);
+            p_ += 2;
+        }
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    // JSON's number: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?. Whole numbers become signed
+    // (with a minus) or unsigned integers, the rest doubles, as the library makes them.
+    bool number(JsonValue& out) {
+        const char* start = p_;
+        if (p_ != end_ && *p_ == '-') {
+            ++p_;
+        }
+        if (p_ == end_ || !digit(*p_)) {
+            return false;
+        }
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && digit(*p_)) {
+                ++p_;
+            }
+        }
+        bool whole = true;
+        if (p_ != end_ && *p_ == '.') {
+            whole = false;
+            ++p_;
+            if (p_ == end_ || !digit(*p_)) {
+                return false;
+            }
+            while (p_ != end_ && digit(*p_)) {
+                ++p_;
+            }
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            whole = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
+                ++p_;
+            }
+            if (p_ == end_ || !digit(*p_)) {
+                return false;
+            }
+            while (p_ != end_ && digit(*p_)) {
+                ++p_;
+            }
+        }
+        if (whole && *start == '-') {
+            std::int64_t v = 0;
+            const auto r = std::from_chars(start, p_, v);
+            if (r.ec != std::errc() || r.ptr != p_) {
+                return false; // beyond 64 bits: the library makes a double of it
+            }
+            out.type_ = JsonValue::Type::Integer;
+            out.integer_ = v;
+            return true;
+        }
+        if (whole) {
+            std::uint64_t v = 0;
+            const auto r = std::from_chars(start, p_, v);
+            if (r.ec != std::errc() || r.ptr != p_) {
+                return false;
+            }
+            out.type_ = JsonValue::Type::Unsigned;
+            out.unsigned_ = v;
+            return true;
+        }
+        double v = 0;
+        const auto r = std::from_chars(start, p_, v);
+        if (r.ec != std::errc() || r.ptr != p_) {
+            return false; // out of a double's range: left to the library
+        }
+        out.type_ = JsonValue::Type::Float;
+        out.float_ = v;
+        return true;
+    }
+
+    JsonDocument::Storage& storage_;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    int depth_ = 0;
+    int maxDepth_;
+    std::vector<std::vector<JsonMember>> members_; // by depth
+    std::vector<std::vector<JsonValue>> items_;    // by depth
+    std::string scratch_;                          // an escaped string being written out
+};
+
+std::size_t JsonValue::size() const {
+    switch (type_) {
+    case Type::Null:
+        return 0;
+    case Type::Array:
+    case Type::Object:
+        return count_;
+    default:
+        return 1;
+    }
+}
+
+const JsonValue* JsonValue::find(std::string_view key) const {
+    if (type_ != Type::Object) {
+        return nullptr;
+    }
+    for (std::uint32_t i = 0; i < count_; ++i) {
+        const JsonMember& m = members_[i];
+        if (m.keySize == key.size() && std::memcmp(m.keyText, key.data(), key.size()) == 0) {
+            return &m.val;
+        }
+    }
+    return nullptr;
+}
+
+const JsonValue& JsonValue::operator[](std::string_view key) const {
+    static const JsonValue kNone;
+    const JsonValue* v = find(key);
+    return v ? *v : kNone;
+}
+
+JsonValue::Members JsonValue::items() const {
+    if (type_ != Type::Object) {
+        return {nullptr, nullptr};
+    }
+    return {members_, members_ + count_};
+}
+
+nlohmann::ordered_json JsonValue::toLibrary() const {
+    using json = nlohmann::ordered_json;
+    switch (type_) {
+    case Type::Null:
+        return nullptr;
+    case Type::Boolean:
+        return boolean_;
+    case Type::Integer:
+        return json(static_cast<json::number_integer_t>(integer_));
+    case Type::Unsigned:
+        return json(static_cast<json::number_unsigned_t>(unsigned_));
+    case Type::Float:
+        return json(static_cast<json::number_float_t>(float_));
+    case Type::String:
+        return json(std::string(str()));
+    case Type::Array: {
+        json out = json::array();
+        for (const JsonValue& item : *this) {
+            out.push_back(item.toLibrary());
+        }
+        return out;
+    }
+    case Type::Object: {
+        json out = json::object();
+        for (const JsonMember& m : items()) {
+            out[std::string(m.key())] = m.value().toLibrary();
+        }
+        return out;
+    }
+    }
+    return nullptr;
+}
+
+JsonDocument::JsonDocument() : storage_(std::make_unique<Storage>()) {}
+JsonDocument::~JsonDocument() = default;
+JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
+JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
+
+const JsonValue& JsonDocument::root() const {
+    static const JsonValue kNull;
+    return storage_ ? storage_->root : kNull;
+}
+
+bool JsonDocument::parseQuick(std::string text, JsonDocument& out, int maxDepth) {
+    auto storage = std::make_unique<Storage>();
+    storage->text = std::move(text);
+    storage->blockSize = std::max<std::size_t>(storage->blockSize, storage->text.size());
+    if (!JsonBuilder(*storage, maxDepth).document()) {
+        return false;
+    }
+    out.storage_ = std::move(storage);
+    return true;
+}
+
+JsonDocument JsonDocument::fromLibrary(const nlohmann::ordered_json& doc) {
+    JsonDocument out;
+    JsonBuilder(*out.storage_, 0).copy(doc, out.storage_->root);
+    return out;
+}
+
+bool JsonDocument::parse(std::string text, JsonDocument& out, std::string& error) {
+    // Good files, nearly all of them, are read by the quick reader; whatever it doesn't take goes the
+    // way of the library's documents, which reads it or words what is wrong.
+    auto storage = std::make_unique<Storage>();
+    storage->text = std::move(text);
+    storage->blockSize = std::max<std::size_t>(storage->blockSize, storage->text.size());
+    if (JsonBuilder(*storage, kMaxJsonDepth).document()) {
+        out.storage_ = std::move(storage);
+        return true;
+    }
+    nlohmann::ordered_json doc;
+    if (!parseJson(storage->text, doc, error)) {
+        return false;
+    }
+    out = fromLibrary(doc);
+    return true;
+}
+
+std::string describeJsonType(const JsonValue& value) {
+    switch (value.type()) {
+    case JsonValue::Type::Null:
+        return "null";
+    case JsonValue::Type::Boolean:
+        return "true or false";
+    case JsonValue::Type::String:
+        return "a string";
+    case JsonValue::Type::Integer:
+    case JsonValue::Type::Unsigned:
+        return "a whole number";
+    case JsonValue::Type::Float:
+        return "a number";
+    case JsonValue::Type::Array:
+        return "a list of " + std::to_string(value.size());
+    case JsonValue::Type::Object:
+        return "an object";
+    }
+    return "a value of another kind";
+}
+
+} // namespace rl::scenedata
