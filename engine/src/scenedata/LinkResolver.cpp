@@ -79,7 +79,7 @@ const Node* LinkResolver::stand(const Node* n) const {
 }
 
 const Node* LinkResolver::find(const std::string& path, const Node* from, const Scope* scope,
-                               const std::string& prefix, std::string* rest) {
+                               const Prefix& prefix, std::string* rest) {
     const bool prefab = scope->kind == Scope::Kind::Prefab;
     const Node* at = nullptr; // null: among the scope's top objects
     std::size_t start = 0;
@@ -90,12 +90,12 @@ const Node* LinkResolver::find(const std::string& path, const Node* from, const 
     }
     while (start <= path.size()) {
         const auto slash = path.find('/', start);
-        const std::string part =
-            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string_view part = std::string_view(path).substr(
+            start, slash == std::string::npos ? std::string_view::npos : slash - start);
         if (part == "..") {
             if (!at || (at->top && at->scope == scope)) {
                 if (prefab || !at) {
-                    errors_.add(prefix + "'" + path + "' leads out of " +
+                    errors_.add(prefix.text() + "'" + path + "' leads out of " +
                                 (prefab ? "the prefab" : "the scene"));
                     return nullptr;
                 }
@@ -111,7 +111,7 @@ const Node* LinkResolver::find(const std::string& path, const Node* from, const 
                     *rest = path.substr(start);
                     return at;
                 } else {
-                    errors_.add(prefix + "'" + path + "' reaches into '" + at->laterFile +
+                    errors_.add(prefix.text() + "'" + path + "' reaches into '" + at->laterFile +
                                 "', which is read only when '" + at->path +
                                 "' first comes on; only a field's reference can name an object in it");
                     return nullptr;
@@ -127,20 +127,22 @@ const Node* LinkResolver::find(const std::string& path, const Node* from, const 
                 }
             }
             // Who was asked, for the message: the path up to here, or the top of the file.
-            const std::string asked =
-                at ? quote(path.substr(0, start - 1)) + " has"
-                   : (prefab ? std::string("the prefab has") : std::string("the scene has"));
+            auto asked = [&] {
+                return at ? quote(path.substr(0, start - 1)) + " has"
+                          : (prefab ? std::string("the prefab has") : std::string("the scene has"));
+            };
             if (count == 0) {
-                errors_.add(prefix + "no object '" + path + "': " + asked + " no " +
+                errors_.add(prefix.text() + "no object '" + path + "': " + asked() + " no " +
                             (at       ? "child"
                              : prefab ? "root"
                                       : "top object") +
-                            " named '" + part + "'");
+                            " named '" + std::string(part) + "'");
                 return nullptr;
             }
             if (count > 1) {
-                errors_.add(prefix + "'" + path + "' is ambiguous: " + asked + " " + std::to_string(count) +
-                            " " + (at ? "children" : "top objects") + " named '" + part + "'");
+                errors_.add(prefix.text() + "'" + path + "' is ambiguous: " + asked() + " " +
+                            std::to_string(count) + " " + (at ? "children" : "top objects") + " named '" +
+                            std::string(part) + "'");
                 return nullptr;
             }
             at = found;
@@ -151,7 +153,7 @@ const Node* LinkResolver::find(const std::string& path, const Node* from, const 
         start = slash + 1;
     }
     if (!at) {
-        errors_.add(prefix + "'" + path + "' names the top of the scene, not an object");
+        errors_.add(prefix.text() + "'" + path + "' names the top of the scene, not an object");
     }
     return at;
 }
@@ -183,17 +185,17 @@ void LinkResolver::resolveAssets(FieldValue& value, const FieldInfo& field, cons
     const bool list = value.kind == FieldKind::AssetList;
     bool ok = true;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string prefix = value.where + (list ? item(i) : std::string()) + ": ";
+        auto prefix = [&] { return value.where + (list ? item(i) : std::string()) + ": "; };
         if (paths[i].empty()) {
             value.assets.push_back(nullptr);
             continue;
         }
         auto asset = resources_->loadAsset(paths[i]);
         if (!asset) {
-            errors_.add(prefix + "no asset '" + paths[i] + "' in the resources");
+            errors_.add(prefix() + "no asset '" + paths[i] + "' in the resources");
             ok = false;
         } else if (probe && field.setAsset && !field.setAsset(field.address(*probe), asset)) {
-            errors_.add(prefix + "the asset '" + paths[i] + "' is not " +
+            errors_.add(prefix() + "the asset '" + paths[i] + "' is not " +
                         (field.assetClass.empty() ? std::string("of the kind this field holds")
                                                   : withArticle(field.assetClass)));
             ok = false;
@@ -207,7 +209,7 @@ void LinkResolver::resolveAssets(FieldValue& value, const FieldInfo& field, cons
 
 bool LinkResolver::resolveComponent(Link& link, const FieldInfo& field, const FieldValue& value,
                                     const std::string& at) {
-    const std::string prefix = value.where + at + ": ";
+    const Prefix prefix{value.where, at};
     std::string rest;
     const Node* node = find(link.path, value.from, value.scope, prefix, &rest);
     if (!node) {
@@ -225,7 +227,7 @@ bool LinkResolver::resolveComponent(Link& link, const FieldInfo& field, const Fi
         const ComponentSpec& c = node->components[i];
         if (link.className.empty() ? fits(field, c.info) : isA(c.info, link.className)) {
             if (!fits(field, c.info)) {
-                errors_.add(prefix + "the " + c.info->name + " on '" + link.path +
+                errors_.add(prefix.text() + "the " + c.info->name + " on '" + link.path +
                             "' is not the kind of component this field holds");
                 return false;
             }
@@ -234,14 +236,14 @@ bool LinkResolver::resolveComponent(Link& link, const FieldInfo& field, const Fi
             return true;
         }
     }
-    errors_.add(prefix + "'" + link.path + "' has no " +
+    errors_.add(prefix.text() + "'" + link.path + "' has no " +
                 (link.className.empty() ? std::string("component of the kind this field holds")
                                         : link.className + " component"));
     return false;
 }
 
 void LinkResolver::resolveCall(Call& call, const FieldValue& value, const std::string& at) {
-    const std::string prefix = value.where + at + ": ";
+    const Prefix prefix{value.where, at};
     const Node* target = find(call.target.path, value.from, value.scope, prefix);
     if (!target) {
         return;
@@ -255,7 +257,8 @@ void LinkResolver::resolveCall(Call& call, const FieldValue& value, const std::s
     if (onObject) {
         op = call.operation == "SetActive" ? &setActive : nullptr;
         if (!op) {
-            errors_.add(prefix + "GameObject has no operation '" + call.operation + "' (only SetActive)");
+            errors_.add(prefix.text() + "GameObject has no operation '" + call.operation +
+                        "' (only SetActive)");
             return;
         }
     }
@@ -269,33 +272,35 @@ void LinkResolver::resolveCall(Call& call, const FieldValue& value, const std::s
         }
     }
     if (!holder && !onObject) {
-        errors_.add(prefix + "'" + call.target.path + "' has no " + call.className + " component");
+        errors_.add(prefix.text() + "'" + call.target.path + "' has no " + call.className + " component");
         return;
     }
     if (!op) {
-        errors_.add(prefix + call.className + " has no operation '" + call.operation + "'");
+        errors_.add(prefix.text() + call.className + " has no operation '" + call.operation + "'");
         return;
     }
     const nlohmann::ordered_json& a = call.arg;
-    const std::string wrong = prefix + call.className + "." + call.operation + " takes " +
-                              std::string(kindText(op->arg)) + ", got " +
-                              (call.argGiven ? describeJsonType(a) : std::string("no argument"));
+    auto wrong = [&] {
+        return prefix.text() + call.className + "." + call.operation + " takes " +
+               std::string(kindText(op->arg)) + ", got " +
+               (call.argGiven ? describeJsonType(a) : std::string("no argument"));
+    };
     switch (op->arg) {
     case ArgKind::None:
         if (call.argGiven) {
-            errors_.add(wrong);
+            errors_.add(wrong());
         }
         return;
     case ArgKind::Bool:
         if (!a.is_boolean()) {
-            errors_.add(wrong);
+            errors_.add(wrong());
             return;
         }
         call.value = a.get<bool>();
         return;
     case ArgKind::Int:
         if (!fitsInt(a)) {
-            errors_.add(wrong);
+            errors_.add(wrong());
             return;
         }
         call.value = static_cast<int>(a.get<std::int64_t>());
@@ -308,14 +313,14 @@ void LinkResolver::resolveCall(Call& call, const FieldValue& value, const std::s
         }
         if (!a.is_number() ||
             std::fabs(a.get<double>()) > static_cast<double>(std::numeric_limits<float>::max())) {
-            errors_.add(wrong);
+            errors_.add(wrong());
             return;
         }
         call.value = static_cast<float>(a.get<double>());
         return;
     case ArgKind::String:
         if (!a.is_string()) {
-            errors_.add(wrong);
+            errors_.add(wrong());
             return;
         }
         call.value = a.get<std::string>();
@@ -326,12 +331,12 @@ void LinkResolver::resolveCall(Call& call, const FieldValue& value, const std::s
             return; // an empty object
         }
         if (!a.is_string()) {
-            errors_.add(wrong);
+            errors_.add(wrong());
             return;
         }
         call.argObject.path = a.get<std::string>();
         if (const std::string problem = checkPathSyntax(call.argObject.path); !problem.empty()) {
-            errors_.add(prefix + problem);
+            errors_.add(prefix.text() + problem);
             return;
         }
         call.argObject.node = find(call.argObject.path, value.from, value.scope, prefix);
@@ -341,7 +346,7 @@ void LinkResolver::resolveCall(Call& call, const FieldValue& value, const std::s
 
 void LinkResolver::resolveObject(Link& link, const FieldValue& value, const std::string& at) {
     std::string rest;
-    link.node = find(link.path, value.from, value.scope, value.where + at + ": ", &rest);
+    link.node = find(link.path, value.from, value.scope, Prefix{value.where, at}, &rest);
     link.pending = !rest.empty();
     link.rest = rest;
 }
@@ -371,7 +376,7 @@ void LinkResolver::resolve(Tree& tree) {
     for (const auto& node : tree.nodes) {
         for (ComponentSpec& comp : node->components) {
             for (FieldValue& value : comp.values) {
-                const FieldInfo* field = comp.info->findField(value.field);
+                const FieldInfo* field = value.info ? value.info : comp.info->findField(value.field);
                 if (!field) {
                     continue;
                 }

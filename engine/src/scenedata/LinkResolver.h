@@ -30,10 +30,17 @@ public:
     void resolvePending(Link& link, const FieldInfo& field, const FieldValue& value, const std::string& at);
 
 private:
+    // The start of the messages about a value's reference: its place, where in a list, ": ". Made
+    // only when there is something to tell.
+    struct Prefix {
+        const std::string& where;
+        const std::string& at;
+        std::string text() const { return where + at + ": "; }
+    };
     // The node a path names from `from` in `scope`; null, with an error, when it names none. With
     // `rest`, a path that reaches into a level not read yet names the object that stands for it, and
     // `rest` is set to what the path says below it.
-    const Node* find(const std::string& path, const Node* from, const Scope* scope, const std::string& prefix,
+    const Node* find(const std::string& path, const Node* from, const Scope* scope, const Prefix& prefix,
                      std::string* rest = nullptr);
     // The node whose children and components a node has: the read file's top object for a level read later.
     const Node* stand(const Node* n) const;

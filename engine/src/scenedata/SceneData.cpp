@@ -144,6 +144,16 @@ public:
 
     bool madeHolders() const { return !holders_.empty(); }
 
+    // Room for what a tree makes, so that the maps are not grown object by object.
+    void reserveFor(const scenedata::Tree& tree) {
+        std::size_t components = 0;
+        for (const auto& node : tree.nodes) {
+            components += node->components.size();
+        }
+        objects_.reserve(tree.nodes.size());
+        components_.reserve(components);
+    }
+
     // What this build made, for the levels read later.
     void keepIn(LaterState& state) const {
         state.objects.reserve(state.objects.size() + objects_.size());
@@ -199,7 +209,7 @@ public:
                 continue;
             }
             for (const FieldValue& value : comp.values) {
-                if (const FieldInfo* field = comp.info->findField(value.field)) {
+                if (const FieldInfo* field = value.info ? value.info : comp.info->findField(value.field)) {
                     set(*field, field->address(*c), value);
                 }
             }
@@ -448,6 +458,7 @@ std::vector<GameObject*> SceneData::build(World& world, GameObject* parent) cons
         return made;
     }
     Builder builder(world);
+    builder.reserveFor(*tree_);
     for (const Node* top : tree_->main->tops) {
         made.push_back(builder.make(*top, parent, true));
     }

@@ -21,9 +21,6 @@ std::string entryPath(const std::string& parentPath, std::size_t index) {
     return parentPath + "/[" + std::to_string(index) + "]";
 }
 
-// What an entry without a value of its own is read as (null), so as not to copy the value it has.
-const json kNoValue;
-
 // Reports the keys of a JSON object that are not among the allowed ones; the start of the messages
 // is made only when there is one to tell.
 template <typename Prefix>
@@ -171,24 +168,24 @@ void SceneParser::readMain(const std::string& file, const std::string* text, Fil
 }
 
 namespace {
-// The files named by the include entries anywhere in a document, each once, in the order they come
-// (without those read when their object first comes on, when they are to be read then).
-void includesOf(const json& v, std::vector<std::string>& out, bool skipLater) {
-    if (v.is_object()) {
-        if (const json* it = v.find("include");
-            it && it->is_string() && !(skipLater && SceneParser::readsLater(v))) {
-            std::string file;
-            std::string error;
-            if (ContentFolder::normalise(it->get<std::string>(), file, error) &&
-                std::find(out.begin(), out.end(), file) == out.end()) {
-                out.push_back(file);
-            }
+// The files named by the include entries of a file's objects and of their children lists, all the
+// way down (where the walk looks for them), each once, in the order they come (without those read
+// when their object first comes on, when they are to be read then).
+void includesOf(const json& entry, std::vector<std::string>& out, bool skipLater) {
+    if (!entry.is_object()) {
+        return;
+    }
+    if (const json* it = entry.find("include");
+        it && it->is_string() && !(skipLater && SceneParser::readsLater(entry))) {
+        std::string file;
+        std::string error;
+        if (ContentFolder::normalise(it->str(), file, error) &&
+            std::find(out.begin(), out.end(), file) == out.end()) {
+            out.push_back(file);
         }
-        for (const auto& [key, child] : v.items()) {
-            includesOf(child, out, skipLater);
-        }
-    } else if (v.is_array()) {
-        for (const auto& child : v) {
+    }
+    if (const json* children = entry.find("children"); children && children->is_array()) {
+        for (const json& child : *children) {
             includesOf(child, out, skipLater);
         }
     }
@@ -214,7 +211,13 @@ unsigned processorsToUse() {
 
 void SceneParser::readAhead(const json& doc) {
     std::vector<std::string> files;
-    includesOf(doc, files, readLater_);
+    if (const json* objects = doc.find("objects"); objects && objects->is_array()) {
+        for (const json& entry : *objects) {
+            includesOf(entry, files, readLater_);
+        }
+    } else if (const json* object = doc.find("object")) {
+        includesOf(*object, files, readLater_);
+    }
     if (files.size() < 2) {
         return;
     }
@@ -359,7 +362,8 @@ void SceneParser::readInclude(const json& entry, const Place& at, std::size_t in
 bool SceneParser::readHolder(const json& entry, const Place& at, std::size_t index, Node& out) {
     const std::string entryWhere = where(at.file, entryPath(at.parentPath, index));
     std::string name;
-    if (!readName(entry.contains("name") ? entry["name"] : kNoValue, entryWhere, name)) {
+    if (!readName(
+            entry["name"], [&] { return entryWhere; }, name)) {
         return false;
     }
     out.name = name;
@@ -447,18 +451,18 @@ Node* SceneParser::readLaterFile(const Node& holder, Scope* scope) {
     return laterRoot(tops, holder, file);
 }
 
-bool SceneParser::readName(const json& v, const std::string& prefix, std::string& out) {
-    if (!v.is_string() || v.get<std::string>().empty()) {
-        errors_.add(prefix + "\"name\" must be a non-empty string");
+template <class Prefix> bool SceneParser::readName(const json& v, const Prefix& prefix, std::string& out) {
+    if (!v.is_string() || v.str().empty()) {
+        errors_.add(prefix() + "\"name\" must be a non-empty string");
         return false;
     }
-    out = v.get<std::string>();
+    out = v.str();
     if (out.find('/') != std::string::npos) {
-        errors_.add(prefix + "name '" + out + "' can't contain '/'");
+        errors_.add(prefix() + "name '" + out + "' can't contain '/'");
         return false;
     }
     if (out == "." || out == "..") {
-        errors_.add(prefix + "name '" + out + "' is kept for paths");
+        errors_.add(prefix() + "name '" + out + "' is kept for paths");
         return false;
     }
     return true;
@@ -466,15 +470,15 @@ bool SceneParser::readName(const json& v, const std::string& prefix, std::string
 
 // The own active flag and the transform, which objects and prefab instances share.
 void SceneParser::readPlacement(const json& v, Node& node, const std::string& prefix) {
-    if (v.contains("active")) {
-        if (v["active"].is_boolean()) {
-            node.active = v["active"].get<bool>();
+    if (const json* active = v.find("active")) {
+        if (active->is_boolean()) {
+            node.active = active->get<bool>();
         } else {
             errors_.add(prefix + "\"active\" must be true or false");
         }
     }
-    if (v.contains("transform")) {
-        readTransform(v["transform"], node, prefix);
+    if (const json* transform = v.find("transform")) {
+        readTransform(*transform, node, prefix);
     }
 }
 
@@ -488,9 +492,9 @@ bool SceneParser::readTransform(const json& t, Node& node, const std::string& pr
     for (const auto& [key, target] :
          {std::pair{"position", &node.position}, std::pair{"rotation", &node.rotation},
           std::pair{"scale", &node.scale}}) {
-        if (t.contains(key) && !readVec3(t[key], *target)) {
+        if (const json* value = t.find(key); value && !readVec3(*value, *target)) {
             errors_.add(prefix + "transform." + key + ": expected [x, y, z], got " +
-                        describeJsonType(t[key]));
+                        describeJsonType(*value));
             ok = false;
         }
     }
@@ -498,34 +502,36 @@ bool SceneParser::readTransform(const json& t, Node& node, const std::string& pr
 }
 
 Node* SceneParser::readObject(const json& v, const Place& at, std::size_t index, bool top) {
-    const std::string entry = entryPath(at.parentPath, index);
+    // Where the entry is, for messages; made only when there is one.
+    auto entryWhere = [&] { return where(at.file, entryPath(at.parentPath, index)); };
     if (!v.is_object()) {
-        errors_.add(where(at.file, entry) + "expected an object, got " + describeJsonType(v));
+        errors_.add(entryWhere() + "expected an object, got " + describeJsonType(v));
         return nullptr;
     }
     std::string name;
-    if (!readName(v.contains("name") ? v["name"] : kNoValue, where(at.file, entry), name)) {
+    if (!readName(v["name"], entryWhere, name)) {
         return nullptr;
     }
     Node* node = tree_.addNode();
-    node->name = name;
+    node->path.reserve(at.parentPath.size() + 1 + name.size());
+    node->path.append(at.parentPath).append(1, '/').append(name);
     node->innerName = name;
-    node->path = at.parentPath + "/" + name;
+    node->name = std::move(name);
     node->parent = at.parent;
     node->scope = at.scope;
     node->top = top;
     const std::string prefix = where(at.file, node->path);
     onlyKeys(v, {"name", "tag", "layer", "active", "transform", "components", "children", "comment"}, prefix,
              "an object", errors_);
-    if (v.contains("tag")) {
-        if (v["tag"].is_string() && !v["tag"].get<std::string>().empty()) {
-            node->tag = v["tag"].get<std::string>();
+    if (const json* tag = v.find("tag")) {
+        if (tag->is_string() && !tag->str().empty()) {
+            node->tag = tag->str();
         } else {
             errors_.add(prefix + "\"tag\" must be a non-empty string");
         }
     }
-    if (v.contains("layer")) {
-        const json& l = v["layer"];
+    if (const json* layer = v.find("layer")) {
+        const json& l = *layer;
         if (l.is_number_integer() && l.get<std::int64_t>() >= 0 && l.get<std::int64_t>() <= 31) {
             node->layer = l.get<int>();
         } else {
@@ -533,14 +539,14 @@ Node* SceneParser::readObject(const json& v, const Place& at, std::size_t index,
         }
     }
     readPlacement(v, *node, prefix);
-    if (v.contains("components")) {
-        readComponents(v["components"], *node, at, prefix);
+    if (const json* components = v.find("components")) {
+        readComponents(*components, *node, at, prefix);
     }
-    if (v.contains("children")) {
-        if (v["children"].is_array()) {
-            readList(v["children"], Place{at.file, at.scope, node, node->path});
+    if (const json* children = v.find("children")) {
+        if (children->is_array()) {
+            readList(*children, Place{at.file, at.scope, node, node->path});
         } else {
-            errors_.add(prefix + "\"children\" must be a list, got " + describeJsonType(v["children"]));
+            errors_.add(prefix + "\"children\" must be a list, got " + describeJsonType(*children));
         }
     }
     return node;
@@ -553,12 +559,13 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at, 
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         const json& c = list[i];
-        if (!c.is_object() || !c.contains("class") || !c["class"].is_string()) {
+        const json* clsValue = c.find("class");
+        if (!c.is_object() || !clsValue || !clsValue->is_string()) {
             errors_.add(prefix + "components[" + std::to_string(i) +
                         "]: " + "a component is {\"class\": name, \"fields\": {...}}");
             continue;
         }
-        const std::string cls = c["class"].get<std::string>();
+        const std::string cls(clsValue->str());
         const ClassInfo* info = ClassRegistry::instance().find(cls);
         if (!info) {
             errors_.add(prefix + "unknown class '" + cls + "'");
@@ -573,15 +580,15 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at, 
             errors_);
         ComponentSpec comp;
         comp.info = info;
-        if (c.contains("enabled")) {
-            if (c["enabled"].is_boolean()) {
-                comp.enabled = c["enabled"].get<bool>();
+        if (const json* enabled = c.find("enabled")) {
+            if (enabled->is_boolean()) {
+                comp.enabled = enabled->get<bool>();
             } else {
                 errors_.add(prefix + cls + ": \"enabled\" must be true or false");
             }
         }
-        if (c.contains("fields")) {
-            const json& fields = c["fields"];
+        if (const json* fieldsValue = c.find("fields")) {
+            const json& fields = *fieldsValue;
             if (!fields.is_object()) {
                 errors_.add(prefix + cls + ": \"fields\" must be an object of field names and values");
             } else {
@@ -596,6 +603,7 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at, 
 void SceneParser::readFieldValues(const json& values, const ClassInfo* info, ComponentSpec& comp,
                                   const std::string& cls, const std::string& prefix, const Place& at,
                                   Node& from) {
+    comp.values.reserve(comp.values.size() + values.size());
     for (const auto& [key, value] : values.items()) {
         const FieldInfo* f = info->findField(key);
         if (!f) {
@@ -605,6 +613,7 @@ void SceneParser::readFieldValues(const json& values, const ClassInfo* info, Com
         FieldValue fv;
         fv.where.reserve(prefix.size() + cls.size() + 1 + key.size());
         fv.where.append(prefix).append(cls).append(1, '.').append(key);
+        fv.info = f;
         fv.scope = at.scope;
         fv.from = &from;
         if (parseFieldValue(*f, value, fv, errors_)) {
@@ -616,7 +625,9 @@ void SceneParser::readFieldValues(const json& values, const ClassInfo* info, Com
 Node* SceneParser::readInstance(const json& entry, const Place& at, std::size_t index) {
     std::string name;
     const bool renamed = entry.contains("name");
-    if (renamed && !readName(entry["name"], where(at.file, entryPath(at.parentPath, index)), name)) {
+    if (renamed &&
+        !readName(
+            entry["name"], [&] { return where(at.file, entryPath(at.parentPath, index)); }, name)) {
         return nullptr;
     }
     const std::string instancePath = renamed ? at.parentPath + "/" + name : entryPath(at.parentPath, index);
@@ -631,11 +642,17 @@ Node* SceneParser::readInstance(const json& entry, const Place& at, std::size_t 
     if (!enter(entry["prefab"].get<std::string>(), prefix, "prefab", file)) {
         return nullptr;
     }
-    JsonDocument read;
-    if (!load(file, nullptr, prefix, "prefab", read)) {
-        return nullptr;
+    // A prefab's file is read once for all its copies in this read.
+    auto& read = prefabs_[file];
+    if (!read) {
+        auto fresh = std::make_shared<JsonDocument>();
+        if (!load(file, nullptr, prefix, "prefab", *fresh)) {
+            prefabs_.erase(file);
+            return nullptr;
+        }
+        read = std::move(fresh);
     }
-    const json& doc = read.root();
+    const json& doc = read->root();
     if (!doc.is_object() || !doc.contains("object") || !doc["object"].is_object()) {
         errors_.add(file + ": a prefab file holds {\"object\": {...}}");
         return nullptr;

@@ -4,6 +4,7 @@
 #include "JsonDocument.h"
 #include "SceneTree.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,7 +64,8 @@ private:
                        const std::string& instancePath);
     void readPlacement(const JsonValue& v, Node& node, const std::string& prefix);
     bool readTransform(const JsonValue& t, Node& node, const std::string& prefix);
-    bool readName(const JsonValue& v, const std::string& prefix, std::string& out);
+    // `prefix()`: the start of its messages, made only when there is one.
+    template <class Prefix> bool readName(const JsonValue& v, const Prefix& prefix, std::string& out);
     static void attach(Node* node, const Place& at);
 
     // The files a scene includes, read and parsed side by side before its objects are walked (a
@@ -82,6 +84,7 @@ private:
     ErrorList& errors_;
     bool readLater_ = false;
     std::unordered_map<std::string, Ahead> ahead_;
+    std::unordered_map<std::string, std::shared_ptr<const JsonDocument>> prefabs_; // read once for all copies
     std::vector<std::string> stack_; // the files being read, outermost first: an include cycle shows here
     std::vector<std::string> files_;
 };

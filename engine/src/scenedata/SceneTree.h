@@ -63,6 +63,7 @@ using PlainValue =
 // One field value set in the data, on a component or as a prefab instance's override.
 struct FieldValue {
     std::string field;
+    const FieldInfo* info = nullptr; // the field of that name, as found when the value was read
     FieldKind kind = FieldKind::Int;
     std::string where;            // "file: /Object/Path: Class.field", the start of every message about it
     const Scope* scope = nullptr; // where its paths resolve
