@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -357,7 +358,9 @@ void RecastNavigation::Impl::sync(AgentRecord& record) {
             return;
         }
     }
-    apply(record, paramsOf(record));
+    record.synced = paramsOf(record);
+    record.syncedIn = steps;
+    apply(record, record.synced);
 }
 
 void RecastNavigation::Impl::writePosition(AgentRecord& record, const rl::Vec3& feet) {
@@ -381,19 +384,10 @@ void RecastNavigation::Impl::writePosition(AgentRecord& record, const rl::Vec3& 
     takeParentPlace(*a.gameObject(), record.putParent);
 }
 
-void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
+void RecastNavigation::Impl::readTarget(AgentRecord& record, const dtCrowdAgent& crowdAgent) {
+    const dtCrowdAgent* ag = &crowdAgent;
     rl::NavMeshAgent& a = *record.agent;
     rl::NavAgentState& state = a.navState();
-    if (!crowd || record.slot < 0) {
-        state.onNavMesh = false;
-        state.velocity = {};
-        state.hasPath = false;
-        return;
-    }
-    const dtCrowdAgent* ag = crowd->getAgent(record.slot);
-    if (!ag || !ag->active) {
-        return;
-    }
     state.onNavMesh = ag->state != DT_CROWDAGENT_STATE_INVALID;
     state.velocity = toVec3(ag->vel);
     if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
@@ -447,6 +441,22 @@ void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
         record.closing = false;
         break;
     }
+}
+
+void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
+    rl::NavMeshAgent& a = *record.agent;
+    rl::NavAgentState& state = a.navState();
+    if (!crowd || record.slot < 0) {
+        state.onNavMesh = false;
+        state.velocity = {};
+        state.hasPath = false;
+        return;
+    }
+    const dtCrowdAgent* ag = crowd->getAgent(record.slot);
+    if (!ag || !ag->active) {
+        return;
+    }
+    readTarget(record, *ag);
     writePosition(record, exactOf(record, ag->npos));
 
     if (!a.updateRotation || dt <= 0) {
@@ -468,7 +478,7 @@ void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
     }
 }
 
-void RecastNavigation::Impl::arbitrateArrivals() {
+void RecastNavigation::Impl::arbitrateArrivals(bool rested) {
     std::vector<AgentRecord*>& closing = closingScratch;
     closing.clear();
     for (const auto& record : agents) {
@@ -497,6 +507,19 @@ void RecastNavigation::Impl::arbitrateArrivals() {
     for (const auto& record : agents) {
         if (!record->closing) {
             record->stepping = false;
+        }
+        const AgentParams& synced = record->synced;
+        if (rested && record->syncedIn == steps && resting.leftOut(record->slot) &&
+            synced.standing == (record->agent->isStopped || record->arrived) &&
+            synced.closing == record->closing && synced.stepping == record->stepping) {
+            // Given its parameters before this step's update, which left it out (its crowd agent
+            // is as it was, and so is all else they come from but what is compared here): the same
+            // parameters again.
+#ifndef NDEBUG
+            const AgentParams now = paramsOf(*record);
+            assert(now == synced && record->applied == synced);
+#endif
+            continue;
         }
         apply(*record, paramsOf(*record));
     }

@@ -79,6 +79,10 @@ struct AgentRecord {
     bool hasRemaining = false; // `remaining` is the kept corridor's length
     float remaining = 0;
 
+    // What `RecastNavigation::step` gave the crowd agent before its update (in the step `syncedIn`).
+    AgentParams synced;
+    std::uint64_t syncedIn = 0;
+
     // The record of a crowd agent, or null for one that isn't ours.
     static AgentRecord* of(const dtCrowdAgent& agent);
 };
@@ -103,6 +107,7 @@ struct RecastNavigation::Impl {
     std::vector<rl::NavMeshObstacle*> obstacles;
     bool dirty = false;
     std::uint64_t builds = 0;
+    std::uint64_t steps = 0;           // the crowd steps begun
     std::filesystem::path bakedFolder; // empty: every surface is built
     bool bakeWrites = false;
     std::uint64_t bakedLoads = 0;
@@ -162,8 +167,11 @@ struct RecastNavigation::Impl {
     void apply(AgentRecord& record, const AgentParams& params);
     void sync(AgentRecord& record);
     void readBack(AgentRecord& record, float dt);
-    // Of the agents closing on one spot, lets the nearest step straight in.
-    void arbitrateArrivals();
+    // The agent's state from its crowd agent's: path, distance left, arrival.
+    void readTarget(AgentRecord& record, const dtCrowdAgent& crowdAgent);
+    // Of the agents closing on one spot, lets the nearest step straight in. `rested`: the step's
+    // update left out the agents at rest (`RestingAgents::leftOut`).
+    void arbitrateArrivals(bool rested);
     void writePosition(AgentRecord& record, const rl::Vec3& feet);
 };
 

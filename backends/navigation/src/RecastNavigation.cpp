@@ -80,10 +80,12 @@ void RecastNavigation::update(rl::World& world) {
 
 void RecastNavigation::step(float dt) {
     Impl& d = *impl_;
+    ++d.steps;
     d.ensureSurface();
     for (const auto& record : d.agents) {
         d.sync(*record);
     }
+    bool rested = false; // this step's update left the agents at rest out
     if (d.crowd && dt > 0 && std::isfinite(dt)) {
         const float maxStep = d.settings.maxCrowdStep > 0 ? d.settings.maxCrowdStep : dt;
         // (The world cuts long frames short already; a direct call is held to the same bound.)
@@ -111,12 +113,13 @@ void RecastNavigation::step(float dt) {
         }
         if (rest) {
             d.resting.release();
+            rested = true;
         }
     }
     for (const auto& record : d.agents) {
         d.readBack(*record, std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f);
     }
-    d.arbitrateArrivals();
+    d.arbitrateArrivals(rested);
 }
 
 void RecastNavigation::objectDestroyed(rl::World&, rl::GameObject& object) {

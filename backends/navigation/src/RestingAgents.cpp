@@ -141,6 +141,7 @@ void RestingAgents::stateBits(const dtCrowdAgent& agent, std::vector<std::uint32
 
 void RestingAgents::reset() {
     slots_.clear();
+    groupsKnown_ = false;
     active_.clear();
     agents_.clear();
     held_ = 0;
@@ -246,9 +247,12 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
             s.atRest = false;
         }
         s.step = step_;
-        s.still = standsStill(agent);
-        // As its last update left it (so nothing of its own changed since).
-        s.unchanged = s.still && s.known && matches(agent, s.after[s.latest]);
+        // As its last update left it (so nothing of its own changed since), which left it standing
+        // still (what that asks of it is in what is compared)...
+        s.unchanged = s.known && matches(agent, s.after[s.latest]);
+        // ... or, if not, whether it stands still now.
+        s.still = s.unchanged || standsStill(agent);
+        assert(!s.unchanged || standsStill(agent));
         anyMayRest = anyMayRest || (s.unchanged && s.atRest);
         reach_[k] = {agent.npos[0], agent.npos[2], agent.params.collisionQueryRange, agent.params.radius};
     }
@@ -288,30 +292,45 @@ void RestingAgents::group() {
     // now, nor in the next step, whose groups at rest must be this step's groups of agents at rest.)
     grouped_ = true;
     const std::size_t m = agents_.size();
-    parent_.resize(m);
-    size_.assign(m, 0);
-    rests_.assign(m, 1);
+    still_.resize(m);
     for (std::size_t k = 0; k < m; ++k) {
-        parent_[k] = static_cast<int>(k);
+        still_[k] = slots_[static_cast<std::size_t>(active_[k])].still ? 1 : 0;
     }
-    for (std::size_t a = 0; a < m; ++a) {
-        const bool stillA = slots_[static_cast<std::size_t>(active_[a])].still;
-        for (std::size_t b = a + 1; b < m; ++b) {
-            if (!stillA && !slots_[static_cast<std::size_t>(active_[b])].still) {
-                continue;
-            }
-            if (near(reach_[a], reach_[b])) {
-                const int ra = root(static_cast<int>(a));
-                const int rb = root(static_cast<int>(b));
-                if (ra != rb) {
-                    parent_[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
+    // The same agents, standing still or not as then, and reaching as far from the same places (bit
+    // for bit) as when the groups were last found make the same groups: those are kept.
+    const bool asBefore =
+        groupsKnown_ && groupedActive_ == active_ && groupedStill_ == still_ &&
+        (m == 0 || std::memcmp(groupedReach_.data(), reach_.data(), m * sizeof(Reach)) == 0);
+    if (!asBefore) {
+        parent_.resize(m);
+        size_.assign(m, 0);
+        for (std::size_t k = 0; k < m; ++k) {
+            parent_[k] = static_cast<int>(k);
+        }
+        for (std::size_t a = 0; a < m; ++a) {
+            const bool stillA = still_[a] != 0;
+            for (std::size_t b = a + 1; b < m; ++b) {
+                if (!stillA && still_[b] == 0) {
+                    continue;
+                }
+                if (near(reach_[a], reach_[b])) {
+                    const int ra = root(static_cast<int>(a));
+                    const int rb = root(static_cast<int>(b));
+                    if (ra != rb) {
+                        parent_[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
+                    }
                 }
             }
         }
+        for (std::size_t k = 0; k < m; ++k) {
+            ++size_[static_cast<std::size_t>(root(static_cast<int>(k)))];
+        }
+        groupedActive_ = active_;
+        groupedStill_ = still_;
+        groupedReach_.assign(reach_.begin(), reach_.end());
+        groupsKnown_ = true;
     }
-    for (std::size_t k = 0; k < m; ++k) {
-        ++size_[static_cast<std::size_t>(root(static_cast<int>(k)))];
-    }
+    rests_.assign(m, 1);
     for (std::size_t k = 0; k < m; ++k) {
         const std::size_t r = static_cast<std::size_t>(root(static_cast<int>(k)));
         Slot& s = slots_[static_cast<std::size_t>(active_[k])];

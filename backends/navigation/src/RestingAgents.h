@@ -40,6 +40,13 @@ public:
 
     // How many agents the last step left out of the crowd's update.
     int heldBack() const { return held_; }
+    // Whether the last step (since `holdBack`) left the agent in the slot out of the crowd's update:
+    // it is as that step found it, but for the two times the update counts.
+    bool leftOut(int slot) const {
+        return slot >= 0 && static_cast<std::size_t>(slot) < slots_.size() &&
+               slots_[static_cast<std::size_t>(slot)].step == step_ &&
+               slots_[static_cast<std::size_t>(slot)].held;
+    }
 
     // The agent's state in the crowd, as bits (RecastNavigation::crowdStateBits).
     static void stateBits(const dtCrowdAgent& agent, std::vector<std::uint32_t>& out);
@@ -104,6 +111,13 @@ private:
     std::vector<int> size_;
     std::vector<char> rests_;
     std::vector<Reach> reach_;
+    std::vector<char> still_; // ... and which stand still
+    // What the groups were last found from: the agents' slots, which stood still and their reaches.
+    // The same again gives the same groups.
+    std::vector<int> groupedActive_;
+    std::vector<char> groupedStill_;
+    std::vector<Reach> groupedReach_;
+    bool groupsKnown_ = false;
     bool grouped_ = false; // this step's groups are found
     int held_ = 0;
     unsigned verifyTurn_ = 0;
