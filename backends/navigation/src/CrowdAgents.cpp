@@ -275,6 +275,7 @@ void RecastNavigation::Impl::apply(AgentRecord& record, const AgentParams& param
     }
     const dtCrowdAgentParams d = toDetour(params, record, settings.avoidanceQuality);
     crowd->updateAgentParameters(record.slot, &d);
+    resting.touched(record.slot);
     record.applied = params;
 }
 
@@ -295,6 +296,7 @@ void RecastNavigation::Impl::place(AgentRecord& record, const rl::Vec3& feet) {
     const AgentParams params = paramsOf(record);
     const dtCrowdAgentParams d = toDetour(params, record, settings.avoidanceQuality);
     record.slot = crowd->addAgent(DtPoint(spot), &d);
+    resting.touched(record.slot);
     if (record.slot < 0) {
         rl::logError("Navigation: no room in the crowd for '" + record.agent->gameObject()->path() + "'");
         return;
@@ -311,6 +313,7 @@ void RecastNavigation::Impl::place(AgentRecord& record, const rl::Vec3& feet) {
 void RecastNavigation::Impl::leaveCrowd(AgentRecord& record) {
     if (crowd && record.slot >= 0) {
         crowd->removeAgent(record.slot);
+        resting.touched(record.slot);
     }
     record.slot = -1;
     record.agent->navState().onNavMesh = false;
@@ -333,6 +336,7 @@ void RecastNavigation::Impl::request(AgentRecord& record) {
     record.closing = false;
     if (crowd && record.slot >= 0) {
         crowd->requestMoveTarget(record.slot, ref, DtPoint(spot));
+        resting.touched(record.slot);
         apply(record, paramsOf(record));
     }
 }
@@ -570,6 +574,7 @@ void RecastNavigation::agentResetPath(rl::NavMeshAgent& agent) {
         record->arrived = false;
         if (d.crowd && record->slot >= 0) {
             d.crowd->resetMoveTarget(record->slot);
+            d.resting.touched(record->slot);
             d.apply(*record, d.paramsOf(*record));
         }
     }

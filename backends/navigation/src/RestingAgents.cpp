@@ -239,6 +239,10 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
     for (std::size_t k = 0; k < m; ++k) {
         Slot& s = slots_[static_cast<std::size_t>(active_[k])];
         dtCrowdAgent& agent = *agents_[k];
+        // Left out of all of the last step's updates, and not changed since: as it was when that
+        // step found it as noted, but for the two times the comparison leaves out.
+        const bool asHeld = s.held && s.step == step_ - 1 && !s.touched;
+        s.touched = false;
         s.held = false;
         s.verifying = false;
         // Only an agent that was in the crowd in the step before, continuously, counts as known.
@@ -249,7 +253,8 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
         s.step = step_;
         // As its last update left it (so nothing of its own changed since), which left it standing
         // still (what that asks of it is in what is compared)...
-        s.unchanged = s.known && matches(agent, s.after[s.latest]);
+        assert(!asHeld || (s.known && matches(agent, s.after[s.latest])));
+        s.unchanged = s.known && (asHeld || matches(agent, s.after[s.latest]));
         // ... or, if not, whether it stands still now.
         s.still = s.unchanged || standsStill(agent);
         assert(!s.unchanged || standsStill(agent));

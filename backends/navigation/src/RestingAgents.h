@@ -37,6 +37,13 @@ public:
     void release();
     // A new crowd (or one that changed in ways not noted): nothing is known.
     void reset();
+    // The crowd agent in the slot was changed outside the crowd's update (given parameters or a
+    // target, reset, added or removed): every change of a crowd agent but its update's is noted so.
+    void touched(int slot) {
+        if (slot >= 0 && static_cast<std::size_t>(slot) < slots_.size()) {
+            slots_[static_cast<std::size_t>(slot)].touched = true;
+        }
+    }
 
     // How many agents the last step left out of the crowd's update.
     int heldBack() const { return held_; }
@@ -81,6 +88,7 @@ private:
         bool still = false;     // standing still when the step found it
         bool unchanged = false; // ... and as its last update left it
         bool held = false;      // out of this step's updates
+        bool touched = false;   // changed outside the crowd's update since the last step began
         bool verifying = false; // (debug builds) updated although it could rest, to check it rests
         float replanTime = 0;   // (debug builds) what its time since the last plan should come to
         int root = 0;           // this step's group: the place of its lowest slot in `agents_`
