@@ -7,10 +7,12 @@
 #include "ContentFolder.h"
 #include "SceneTree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +175,32 @@ TEST(JsonDocument, RefusesBadTextInTheSameWords) {
         EXPECT_EQ(error, expected);
         EXPECT_FALSE(JsonDocument::parseQuick(text, doc, rl::scenedata::kMaxJsonDepth));
     }
+}
+
+// Numbers with a point or an exponent, of every length of digits and places and exponents near the
+// limits of the short way of reading them, to the bit as the library reads them.
+TEST(JsonDocument, ReadsNumbersToTheBit) {
+    std::mt19937_64 random(20261226);
+    std::string text =
+        "[0.0, -0.0, 1.0, 0.1, 9007199254740992.0, 9007199254740993.0, 9007199254740992e22, "
+        "9007199254740993e-22, 1e22, 1e23, 1e-22, 1e-23, 123456789012345678.9, 1234567890123456789e0, "
+        "12345678901234567890e0, 0.000000000000000000001, 4.35, 2.675, 1.0e+0, 1E-0";
+    for (int i = 0; i < 20000; ++i) {
+        std::string digits = std::to_string(random() >> (random() % 64));
+        const std::size_t point = std::max<std::size_t>(1, random() % (digits.size() + 1));
+        const std::string fraction = point < digits.size() ? digits.substr(point) : "5";
+        std::string number = (random() % 2 ? "-" : "") + digits.substr(0, point) + "." + fraction;
+        if (random() % 3 == 0) {
+            number += (random() % 2 ? "e" : "E") + std::string(random() % 2 ? "-" : "+") +
+                      std::to_string(random() % 30);
+        }
+        text += ", " + number;
+    }
+    text += "]";
+    JsonDocument doc;
+    std::string error;
+    ASSERT_TRUE(JsonDocument::parse(text, doc, error)) << error;
+    EXPECT_EQ(differs(doc.root(), json::parse(text)), "");
 }
 
 TEST(JsonDocument, StopsPastTheDepthAllowed) {

@@ -74,6 +74,18 @@ std::optional<std::string> Resources::normalise(std::string_view path, std::stri
     if (!path.empty() && path.front() == '/') {
         return refuse("it is an absolute path");
     }
+    // Nearly every path a scene names is in its plain form already (no empty part, "." or ".."),
+    // which is what the walk below would make of it.
+    bool plain = !path.empty();
+    for (std::size_t start = 0; plain && start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        plain = !part.empty() && part != "." && part != "..";
+        start = end + 1;
+    }
+    if (plain) {
+        return std::string(path);
+    }
     std::string out;
     std::size_t start = 0;
     while (start <= path.size()) {

@@ -50,12 +50,26 @@ ContentFolder::Read ContentFolder::read(const std::string& relative, std::string
     if (!in) {
         return Read::Unreadable;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // Read at once into a text of the file's size, not grown and copied as it comes; a file that
+    // changed size meanwhile is still read to its end.
+    std::string contents(static_cast<std::size_t>(size), '\0');
+    in.read(contents.data(), static_cast<std::streamsize>(contents.size()));
     if (in.bad()) {
         return Read::Unreadable;
     }
-    text = std::move(buffer).str();
+    contents.resize(static_cast<std::size_t>(in.gcount()));
+    if (in && in.peek() != std::char_traits<char>::eof()) {
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        if (in.bad()) {
+            return Read::Unreadable;
+        }
+        contents += std::move(rest).str();
+    }
+    if (in.bad()) {
+        return Read::Unreadable;
+    }
+    text = std::move(contents);
     return Read::Ok;
 }
 

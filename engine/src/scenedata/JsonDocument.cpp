@@ -3,6 +3,7 @@
 #include "ContentFolder.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -46,6 +47,83 @@ struct JsonDocument::Storage {
         return to;
     }
 };
+
+namespace {
+
+// The bytes the reader passes over in one look each: JSON's white space, and what a string holds
+// as it is (not a quote, a backslash, a control character or a byte of a UTF-8 sequence).
+struct ByteKinds {
+    std::array<bool, 256> space{};
+    std::array<bool, 256> plain{};
+    constexpr ByteKinds() {
+        for (const char c : {' ', '\n', '\r', '\t'}) {
+            space[static_cast<unsigned char>(c)] = true;
+        }
+        for (int c = 0x20; c < 0x80; ++c) {
+            plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+        }
+    }
+};
+constexpr ByteKinds kBytes;
+
+// A number with a point or an exponent the short way, when that is exact: a decimal of at most 19
+// digits m (at most 2^53, so an exact double) times 10^k with |k| <= 22 (an exact double too) is one
+// correctly rounded multiplication or division, the double from_chars gives (Clinger's fast path).
+// False, and the caller asks from_chars, for any other.
+bool quickDouble(const char* p, const char* end, double& out) {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p != end && *p == '-';
+    if (negative) {
+        ++p;
+    }
+    std::uint64_t m = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; p != end && ((*p >= '0' && *p <= '9') || (*p == '.' && !point)); ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        if (++digits > 19) {
+            return false;
+        }
+        m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+        fraction += point ? 1 : 0;
+    }
+    int exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p != end && *p == '-';
+        if (p != end && (*p == '+' || *p == '-')) {
+            ++p;
+        }
+        for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+            if (exponent > 1000) {
+                return false;
+            }
+            exponent = exponent * 10 + (*p - '0');
+        }
+        exponent = down ? -exponent : exponent;
+    }
+    const int k = exponent - fraction;
+    if (p != end || m > (std::uint64_t{1} << 53) || k < -22 || k > 22) {
+        return false;
+    }
+    const double whole = static_cast<double>(m);
+    const double v = k < 0 ? whole / kTens[-k] : whole * kTens[k];
+    out = negative ? -v : v;
+    return true;
+}
+
+// Keys differ mostly in their length or their first letter: those are looked at before the rest.
+bool sameKey(const JsonMember& m, const char* key, std::uint32_t size) {
+    return m.keySize == size &&
+           (size == 0 || (m.keyText[0] == key[0] && std::memcmp(m.keyText, key, size) == 0));
+}
+
+} // namespace
 
 // Fills values: the quick reader of text, and the copy of a library document.
 class JsonBuilder {
@@ -144,7 +222,7 @@ private:
     }
 
     void space() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+        while (p_ != end_ && kBytes.space[static_cast<unsigned char>(*p_)]) {
             ++p_;
         }
     }
@@ -224,7 +302,7 @@ private:
             // As the library does: a key given twice keeps its first place and takes its last value.
             JsonValue* slot = nullptr;
             for (JsonMember& member : gathered) {
-                if (member.keySize == keySize && std::memcmp(member.keyText, key, keySize) == 0) {
+                if (sameKey(member, key, keySize)) {
                     slot = &member.val;
                     break;
                 }
@@ -352,8 +430,7 @@ private:
         bool escaped = false;
         for (;;) {
             const char* run = p_;
-            while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
-                   static_cast<unsigned char>(*p_) < 0x80) {
+            while (p_ != end_ && kBytes.plain[static_cast<unsigned char>(*p_)]) {
                 ++p_;
             }
             if (escaped) {
@@ -493,9 +570,11 @@ private:
             return true;
         }
         double v = 0;
-        const auto r = std::from_chars(start, p_, v);
-        if (r.ec != std::errc() || r.ptr != p_) {
-            return false; // out of a double's range: left to the library
+        if (!quickDouble(start, p_, v)) {
+            const auto r = std::from_chars(start, p_, v);
+            if (r.ec != std::errc() || r.ptr != p_) {
+                return false; // out of a double's range: left to the library
+            }
         }
         out.type_ = JsonValue::Type::Float;
         out.float_ = v;
@@ -530,7 +609,7 @@ const JsonValue* JsonValue::find(std::string_view key) const {
     }
     for (std::uint32_t i = 0; i < count_; ++i) {
         const JsonMember& m = members_[i];
-        if (m.keySize == key.size() && std::memcmp(m.keyText, key.data(), key.size()) == 0) {
+        if (sameKey(m, key.data(), static_cast<std::uint32_t>(key.size()))) {
             return &m.val;
         }
     }

@@ -110,14 +110,14 @@ public:
         go->transform().setLocalPosition(node.position);
         go->transform().setLocalEulerAngles(node.rotation);
         go->transform().setLocalScale(node.scale);
-        objects_[&node] = go;
+        objects_[&node].reset(go);
         for (std::size_t i = 0; i < node.components.size(); ++i) {
             const ComponentSpec& comp = node.components[i];
             Component* c = go->addComponentInstance(comp.info->create(), comp.info->callbacks);
             if (c && !comp.enabled) {
                 c->setEnabled(false);
             }
-            components_[{&node, i}] = c;
+            components_[{&node, i}].reset(c);
         }
         for (const Node* child : node.children) {
             make(*child, go, false);
@@ -128,14 +128,14 @@ public:
     // A read level's top object takes the place of the object that stood for it: its components go on
     // that object, its children under it.
     void makeInto(const Node& root, GameObject& holder) {
-        objects_[&root] = &holder;
+        objects_[&root].reset(&holder);
         for (std::size_t i = 0; i < root.components.size(); ++i) {
             const ComponentSpec& comp = root.components[i];
             Component* c = holder.addComponentInstance(comp.info->create(), comp.info->callbacks);
             if (c && !comp.enabled) {
                 c->setEnabled(false);
             }
-            components_[{&root, i}] = c;
+            components_[{&root, i}].reset(c);
         }
         for (const Node* child : root.children) {
             make(*child, &holder, false);
@@ -154,15 +154,23 @@ public:
         components_.reserve(components);
     }
 
-    // What this build made, for the levels read later.
-    void keepIn(LaterState& state) const {
+    // What this build made, for the levels read later: handed over whole by the scene's own build,
+    // added to what the scene made by a level's.
+    void keepIn(LaterState& state) {
+        if (state.objects.empty() && state.components.empty()) {
+            state.objects = std::move(objects_);
+            state.components = std::move(components_);
+            objects_.clear();
+            components_.clear();
+            return;
+        }
         state.objects.reserve(state.objects.size() + objects_.size());
         for (const auto& [node, go] : objects_) {
-            state.objects.emplace(node, Ref<GameObject>(go));
+            state.objects.emplace(node, go);
         }
         state.components.reserve(state.components.size() + components_.size());
         for (const auto& [key, c] : components_) {
-            state.components.emplace(key, Ref<Component>(c));
+            state.components.emplace(key, c);
         }
     }
     void handOut(const std::shared_ptr<LaterState>& state) {
@@ -176,7 +184,7 @@ public:
             return nullptr;
         }
         if (const auto it = objects_.find(link.node); it != objects_.end()) {
-            return it->second;
+            return it->second.get();
         }
         if (later_) {
             if (const auto it = later_->objects.find(link.node); it != later_->objects.end()) {
@@ -190,7 +198,7 @@ public:
             return nullptr;
         }
         if (const auto it = components_.find({link.node, link.component}); it != components_.end()) {
-            return it->second;
+            return it->second.get();
         }
         if (later_) {
             if (const auto it = later_->components.find({link.node, link.component});
@@ -204,7 +212,7 @@ public:
     void setFields(const Node& node) {
         for (std::size_t i = 0; i < node.components.size(); ++i) {
             const ComponentSpec& comp = node.components[i];
-            Component* c = components_[{&node, i}];
+            Component* c = components_[{&node, i}].get();
             if (!c) {
                 continue;
             }
@@ -386,8 +394,9 @@ private:
 
     World& world_;
     LaterState* later_;
-    std::unordered_map<const Node*, GameObject*> objects_;
-    std::unordered_map<Key, Component*, KeyHash> components_;
+    // What each node made, kept as references so that the levels read later can be given them as they are.
+    std::unordered_map<const Node*, Ref<GameObject>> objects_;
+    std::unordered_map<Key, Ref<Component>, KeyHash> components_;
     std::unordered_map<const Node*, std::shared_ptr<LaterContents>> holders_;
 };
 

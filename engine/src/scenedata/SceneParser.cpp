@@ -24,15 +24,15 @@ std::string entryPath(const std::string& parentPath, std::size_t index) {
 // Reports the keys of a JSON object that are not among the allowed ones; the start of the messages
 // is made only when there is one to tell.
 template <typename Prefix>
-bool onlyKeysWith(const json& v, std::initializer_list<const char*> allowed, const Prefix& prefix,
+bool onlyKeysWith(const json& v, std::initializer_list<std::string_view> allowed, const Prefix& prefix,
                   const char* what, ErrorList& errors) {
     bool ok = true;
     for (const auto& entry : v.items()) {
         const std::string_view key = entry.key();
-        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
+        if (std::none_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return key == a; })) {
             std::string names;
-            for (const char* a : allowed) {
-                if (std::string_view(a) != "comment") {
+            for (const std::string_view a : allowed) {
+                if (a != "comment") {
                     names += (names.empty() ? "" : ", ") + std::string(a);
                 }
             }
@@ -43,7 +43,7 @@ bool onlyKeysWith(const json& v, std::initializer_list<const char*> allowed, con
     return ok;
 }
 
-bool onlyKeys(const json& v, std::initializer_list<const char*> allowed, const std::string& prefix,
+bool onlyKeys(const json& v, std::initializer_list<std::string_view> allowed, const std::string& prefix,
               const char* what, ErrorList& errors) {
     return onlyKeysWith(
         v, allowed, [&] { return prefix; }, what, errors);
@@ -66,6 +66,14 @@ bool readVec3(const json& v, Vec3& out) {
 }
 
 } // namespace
+
+const ClassInfo* SceneParser::findClass(const std::string& name) {
+    const auto [it, fresh] = classes_.try_emplace(name, nullptr);
+    if (fresh) {
+        it->second = ClassRegistry::instance().find(name);
+    }
+    return it->second;
+}
 
 void SceneParser::attach(Node* node, const Place& at) {
     if (at.collect) {
@@ -557,6 +565,7 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at, 
         errors_.add(prefix + "\"components\" must be a list, got " + describeJsonType(list));
         return;
     }
+    node.components.reserve(node.components.size() + list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const json& c = list[i];
         const json* clsValue = c.find("class");
@@ -566,7 +575,7 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at, 
             continue;
         }
         const std::string cls(clsValue->str());
-        const ClassInfo* info = ClassRegistry::instance().find(cls);
+        const ClassInfo* info = findClass(cls);
         if (!info) {
             errors_.add(prefix + "unknown class '" + cls + "'");
             continue;
@@ -610,14 +619,15 @@ void SceneParser::readFieldValues(const json& values, const ClassInfo* info, Com
             errors_.add(prefix + cls + " has no field '" + std::string(key) + "'");
             continue;
         }
-        FieldValue fv;
+        // Made in its place, and taken back if the value is refused.
+        FieldValue& fv = comp.values.emplace_back();
         fv.where.reserve(prefix.size() + cls.size() + 1 + key.size());
         fv.where.append(prefix).append(cls).append(1, '.').append(key);
         fv.info = f;
         fv.scope = at.scope;
         fv.from = &from;
-        if (parseFieldValue(*f, value, fv, errors_)) {
-            comp.values.push_back(std::move(fv));
+        if (!parseFieldValue(*f, value, fv, errors_)) {
+            comp.values.pop_back();
         }
     }
 }

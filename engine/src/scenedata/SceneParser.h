@@ -67,6 +67,8 @@ private:
     // `prefix()`: the start of its messages, made only when there is one.
     template <class Prefix> bool readName(const JsonValue& v, const Prefix& prefix, std::string& out);
     static void attach(Node* node, const Place& at);
+    // The registry's class of that name, or null; each name asked of the registry once per read.
+    const ClassInfo* findClass(const std::string& name);
 
     // The files a scene includes, read and parsed side by side before its objects are walked (a
     // driving scene includes the city and forty levels); the walk then takes each from here, in its
@@ -85,6 +87,7 @@ private:
     bool readLater_ = false;
     std::unordered_map<std::string, Ahead> ahead_;
     std::unordered_map<std::string, std::shared_ptr<const JsonDocument>> prefabs_; // read once for all copies
+    std::unordered_map<std::string, const ClassInfo*> classes_;                    // found in the registry
     std::vector<std::string> stack_; // the files being read, outermost first: an include cycle shows here
     std::vector<std::string> files_;
 };
