@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,9 +41,10 @@ struct Site {
     rl::GameObject* find(const std::string& name) { return world.find(name); }
 
     // With `wheels`, four wheel objects the bus turns and springs after every step.
-    void spawn(bool wheels = false) {
+    void spawn(bool wheels = false, const rl::Vec3& at = {}) {
         rl::GameObject* o = world.createObject("Bus");
         o->SetActive(false);
+        o->transform().setPosition(at);
         bus = o->AddComponent<BusVehicle>();
         bus->model = 1;
         bus->engineRunning = true;
@@ -248,6 +250,55 @@ TEST_F(WheelRays, ADrivingBusAcrossLaneMarkingsAndTiedSurfacesFeelsTheSameAsThro
     }
 }
 
+TEST_F(WheelRays, ABusThatSteersSlidesBrakesBacksUpAndFliesMovesAsBulletsOwnVehicleMovesIt) {
+    // The bus's own copy of Bullet's vehicle update (the wheels' places, their rays' bookkeeping, the
+    // springs and the tyres) against Bullet's, bit for bit: steering both ways to full lock, the tyres
+    // sliding on ice and on the road, braking with and without the handbrake, backing up, a ramp
+    // that tilts the ground under it, and a ledge it drives off with its wheels in the air.
+    for (bool wheels : {false, true}) {
+        SCOPED_TRACE(wheels ? "with wheel objects" : "without wheel objects");
+        Site ours(false);
+        Site bullets(true);
+        for (Site* s : {&ours, &bullets}) {
+            s->box("Plateau", {0, 0.5f, 50}, {60, 1, 140});
+            s->box("Ice", {-6, 1.01f, 30}, {16, 0.02f, 20}, 0.15f);
+            rl::GameObject* ramp = s->box("Ramp", {3, 1.0f, 16}, {6, 0.3f, 6});
+            ramp->transform().setRotation(rl::Quat::euler({-3, 15, 2}));
+            s->spawn(wheels, {0, 1, 0});
+        }
+        int airborne = 0;
+        for (int i = 0; i < 1400; ++i) {
+            const float t = static_cast<float>(i);
+            game::VehicleControls c;
+            if (i < 500) {
+                c.throttle = i < 350 ? 1.0f : 0.4f;
+                c.steer = std::sin(t * 0.02f) * (i < 250 ? 0.6f : 1.0f); // weaving, then full lock
+            } else if (i < 620) {
+                c.brake = 1.0f; // a hard stop, the handbrake on for part of it
+                c.handbrake = i > 540;
+                c.steer = 0.8f;
+            } else if (i < 900) {
+                c.brake = 0.7f; // at a standstill this backs the bus up
+                c.steer = -0.5f;
+            } else {
+                c.throttle = 1.0f; // straight off the plateau's edge
+                c.steer = i < 1000 ? 0.3f : 0.0f;
+            }
+            for (Site* s : {&ours, &bullets}) {
+                s->bus->controls = c;
+                s->step();
+            }
+            ASSERT_EQ(ours.pose(), bullets.pose()) << "step " << i;
+            if (ours.bus->wheelsOnGround() < 4) {
+                ++airborne;
+            }
+        }
+        // The drive reached what it is about: the bus left the plateau and went some way.
+        EXPECT_GT(airborne, 0);
+        EXPECT_LT(ours.bus->transform().position().y, 0.5f);
+    }
+}
+
 TEST_F(WheelRays, ProbesStraightDownFindTheSameAsThroughTheBroadphase) {
     Site columns(false);
     Site everywhere(true);
@@ -273,6 +324,8 @@ TEST_F(WheelRays, ProbesStraightDownFindTheSameAsThroughTheBroadphase) {
         rl::GameObject* gate = s->box("Gate", {0, 1.5f, 12}, {8, 3, 2});
         gate->GetComponent<rl::BoxCollider>()->isTrigger = true;
         s->box("Roof", {-3, 5, 25}, {6, 0.3f, 10});
+        // A ramp turned about all three axes, among the unturned boxes (which are cut without turns).
+        s->box("Ramp", {5.5f, 0.3f, 30}, {3, 0.3f, 6})->transform().setRotation(rl::Quat::euler({8, 35, -5}));
         // A heavy crate that comes to rest on the ground (a resting Rigidbody in the resting tree).
         s->box("Crate", {6.5f, 0.6f, -15.0f}, {1.2f, 1.2f, 1.2f})->AddComponent<rl::Rigidbody>()->mass =
             5000.0f;
@@ -345,6 +398,7 @@ TEST_F(WheelRays, ProbesStraightDownFindTheSameAsThroughTheBroadphase) {
     EXPECT_TRUE(found(settled, "Gate"));
     EXPECT_TRUE(found(settled, "Roof"));
     EXPECT_TRUE(found(settled, "Slab"));
+    EXPECT_TRUE(found(settled, "Ramp"));
     for (Site* s : {&columns, &everywhere}) {
         // Statics made, moved and removed, and the bus driving off over them.
         s->box("Late", {-6.0f, 0.5f, 0.0f}, {2, 1, 2});

@@ -63,6 +63,12 @@ void BroadphaseRay::give(const btBroadphaseProxy* proxy) const {
 void BroadphaseRay::walkMoving(btDbvtBroadphase& broadphase, btAlignedObjectArray<const btDbvtNode*>& stack,
                                const btCollisionObject* never) const {
     btDbvt& moving = broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET];
+    if (never && moving.m_root && moving.m_root->isleaf() &&
+        static_cast<const btBroadphaseProxy*>(moving.m_root->data)->m_clientObject == never) {
+        // The tree holds nothing but the body the callback never wants (the bus alone on its way):
+        // Bullet's walk would test its box and give it nothing.
+        return;
+    }
     const btVector3 none(0, 0, 0); // a ray's own box
     LeafWalk walk(*this, never);
     unsigned int signs[3] = {signs_[0], signs_[1], signs_[2]}; // Bullet takes them as not const

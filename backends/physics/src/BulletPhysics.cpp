@@ -123,6 +123,7 @@ void BulletPhysics::sync() {
 
 void BulletPhysics::setThroughWholeBroadphase(bool on) {
     impl_->throughWholeBroadphase = on;
+    impl_->dynamics.bulletsOwn = on;
 }
 
 std::size_t BulletPhysics::bodyCount() const {

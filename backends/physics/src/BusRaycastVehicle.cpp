@@ -1,5 +1,6 @@
-// The vehicle's update below follows Bullet's btRaycastVehicle::updateVehicle (Bullet 3.24), altered to
-// keep the wheels' places from the step before. Bullet's notice for that file:
+// The vehicle's update below follows Bullet's btRaycastVehicle (Bullet 3.24: updateVehicle,
+// updateWheelTransform, rayCast and updateFriction), altered to keep the wheels' places from the step
+// before and to compile inline. Bullet's notice for that file:
 //
 // Copyright (c) 2005 Erwin Coumans https://bulletphysics.org
 //
@@ -12,10 +13,14 @@
 //
 #include "BusRaycastVehicle.h"
 
+#include <BulletDynamics/ConstraintSolver/btContactConstraint.h>
 #include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+
+// Bullet's tyres scale every side impulse by this (1), a setting of its library.
+extern btScalar sideFrictionStiffness2;
 
 namespace backends {
 
@@ -23,6 +28,38 @@ namespace {
 // Floats compared by their bits: -0 is not 0, and a NaN is itself.
 [[maybe_unused]] std::uint32_t bitsOf(float f) {
     return std::bit_cast<std::uint32_t>(f);
+}
+[[maybe_unused]] bool same(const btVector3& a, const btVector3& b) {
+    return bitsOf(a.x()) == bitsOf(b.x()) && bitsOf(a.y()) == bitsOf(b.y()) && bitsOf(a.z()) == bitsOf(b.z());
+}
+[[maybe_unused]] bool same(const btTransform& a, const btTransform& b) {
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
+}
+// Whether Bullet's steering turn of a wheel, steeringMat (from btQuaternion(up, steering)), leaves
+// rotatingMat as it is to the bit when it multiplies it. With a steering of 0 (or -0), the quaternion
+// is (up * (sin(0) / |up|), cos(0)): three zeros and a 1, as long as |up| is neither 0 nor a
+// product of something not finite; its matrix is then 1 on the diagonal (1 - (0 + 0)) and zeros
+// elsewhere. Each element of the product is then rotatingMat's element times 1 plus two zeros, which is
+// that element exactly, unless it is a zero itself (a sum of zeros may take another sign) or not
+// finite (a zero times it is no zero): those are worked out Bullet's way.
+bool unsteered(btScalar steering, const btVector3& up, const btMatrix3x3& rotatingMat) {
+    if ((std::bit_cast<std::uint32_t>(steering) & 0x7fffffffu) != 0) {
+        return false;
+    }
+    const btScalar upLength2 = up.length2();
+    if (!(upLength2 > btScalar(0) && upLength2 <= BT_LARGE_FLOAT)) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const btScalar size = btFabs(rotatingMat[i][j]);
+            if (!(size > btScalar(0) && size <= BT_LARGE_FLOAT)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 void put(float* out, const btVector3& v) {
     out[0] = v.x();
@@ -33,7 +70,7 @@ void put(float* out, const btVector3& v) {
 
 BusRaycastVehicle::Inputs BusRaycastVehicle::inputsOf(int index) const {
     const btWheelInfo& wheel = m_wheelInfo[index];
-    const btTransform& chassis = getChassisWorldTransform();
+    const btTransform& chassis = getRigidBody()->getCenterOfMassTransform();
     Inputs in;
     put(in.chassis + 0, chassis.getBasis()[0]);
     put(in.chassis + 3, chassis.getBasis()[1]);
@@ -48,23 +85,277 @@ BusRaycastVehicle::Inputs BusRaycastVehicle::inputsOf(int index) const {
     return in;
 }
 
+void BusRaycastVehicle::workOutPlace(btWheelInfo& wheel) {
+    // updateWheelTransformsWS(wheel, false): the hard point, direction and axle in the world.
+    wheel.m_raycastInfo.m_isInContact = false;
+    const btTransform& chassisTrans = getRigidBody()->getCenterOfMassTransform();
+    wheel.m_raycastInfo.m_hardPointWS = chassisTrans(wheel.m_chassisConnectionPointCS);
+    wheel.m_raycastInfo.m_wheelDirectionWS = chassisTrans.getBasis() * wheel.m_wheelDirectionCS;
+    wheel.m_raycastInfo.m_wheelAxleWS = chassisTrans.getBasis() * wheel.m_wheelAxleCS;
+
+    // The rest of updateWheelTransform: the steering and rolling turns about the wheel's up and axle.
+    const btVector3 up = -wheel.m_raycastInfo.m_wheelDirectionWS;
+    const btVector3& right = wheel.m_raycastInfo.m_wheelAxleWS;
+    btVector3 fwd = up.cross(right);
+    fwd = fwd.normalize();
+
+    const btQuaternion rotatingOrn(right, -wheel.m_rotation);
+    const btMatrix3x3 rotatingMat(rotatingOrn);
+    // steeringMat * rotatingMat, which for a wheel that doesn't steer is rotatingMat itself (below).
+    btMatrix3x3 turned;
+    if (unsteered(wheel.m_steering, up, rotatingMat)) {
+        turned = rotatingMat;
+    } else {
+        const btQuaternion steeringOrn(up, wheel.m_steering);
+        const btMatrix3x3 steeringMat(steeringOrn);
+        turned = steeringMat * rotatingMat;
+    }
+
+    btMatrix3x3 basis2;
+    basis2[0][getRightAxis()] = -right[0];
+    basis2[1][getRightAxis()] = -right[1];
+    basis2[2][getRightAxis()] = -right[2];
+    basis2[0][getUpAxis()] = up[0];
+    basis2[1][getUpAxis()] = up[1];
+    basis2[2][getUpAxis()] = up[2];
+    basis2[0][getForwardAxis()] = fwd[0];
+    basis2[1][getForwardAxis()] = fwd[1];
+    basis2[2][getForwardAxis()] = fwd[2];
+
+    wheel.m_worldTransform.setBasis(turned * basis2);
+    wheel.m_worldTransform.setOrigin(wheel.m_raycastInfo.m_hardPointWS +
+                                     wheel.m_raycastInfo.m_wheelDirectionWS *
+                                         wheel.m_raycastInfo.m_suspensionLength);
+}
+
 void BusRaycastVehicle::placeWheel(int wheel) {
-    updateWheelTransform(wheel, false);
+    if (!keepPlaces || getRightAxis() == getUpAxis() || getUpAxis() == getForwardAxis() ||
+        getRightAxis() == getForwardAxis()) {
+        updateWheelTransform(wheel, false);
+    } else {
+#ifndef NDEBUG
+        // Debug builds check the place against Bullet's own.
+        const btWheelInfo before = m_wheelInfo[wheel];
+        updateWheelTransform(wheel, false);
+        const btWheelInfo bullet = m_wheelInfo[wheel];
+        m_wheelInfo[wheel] = before;
+#endif
+        workOutPlace(m_wheelInfo[wheel]);
+#ifndef NDEBUG
+        const btWheelInfo& ours = m_wheelInfo[wheel];
+        assert(same(ours.m_worldTransform, bullet.m_worldTransform) &&
+               same(ours.m_raycastInfo.m_hardPointWS, bullet.m_raycastInfo.m_hardPointWS) &&
+               same(ours.m_raycastInfo.m_wheelDirectionWS, bullet.m_raycastInfo.m_wheelDirectionWS) &&
+               same(ours.m_raycastInfo.m_wheelAxleWS, bullet.m_raycastInfo.m_wheelAxleWS) &&
+               ours.m_raycastInfo.m_isInContact == bullet.m_raycastInfo.m_isInContact &&
+               "a wheel's place differs from Bullet's");
+#endif
+    }
     if (wheel >= 0 && wheel < kMostWheels) {
         kept_[static_cast<std::size_t>(wheel)] = inputsOf(wheel);
         keptValid_[static_cast<std::size_t>(wheel)] = true;
     }
 }
 
+void BusRaycastVehicle::castWheelRay(btWheelInfo& wheel, btRigidBody& ground) {
+    // Bullet's rayCast begins with updateWheelTransformsWS(wheel, false), which here would write the
+    // values the wheel's place was just worked out with, from the same chassis transform and mounting:
+    // only its clearing of the contact flag is left.
+    wheel.m_raycastInfo.m_isInContact = false;
+
+    const btScalar raylen = wheel.getSuspensionRestLength() + wheel.m_wheelsRadius;
+    const btVector3 rayvector = wheel.m_raycastInfo.m_wheelDirectionWS * (raylen);
+    const btVector3& source = wheel.m_raycastInfo.m_hardPointWS;
+    wheel.m_raycastInfo.m_contactPointWS = source + rayvector;
+    const btVector3& target = wheel.m_raycastInfo.m_contactPointWS;
+
+    btVehicleRaycaster::btVehicleRaycasterResult rayResults;
+    void* object = raycaster_->castRay(source, target, rayResults);
+    wheel.m_raycastInfo.m_groundObject = nullptr;
+    if (!object) {
+        // The wheel hangs at its rest length.
+        wheel.m_raycastInfo.m_suspensionLength = wheel.getSuspensionRestLength();
+        wheel.m_suspensionRelativeVelocity = btScalar(0.0);
+        wheel.m_raycastInfo.m_contactNormalWS = -wheel.m_raycastInfo.m_wheelDirectionWS;
+        wheel.m_clippedInvContactDotSuspension = btScalar(1.0);
+        return;
+    }
+    const btScalar param = rayResults.m_distFraction;
+    wheel.m_raycastInfo.m_contactNormalWS = rayResults.m_hitNormalInWorld;
+    wheel.m_raycastInfo.m_isInContact = true;
+    wheel.m_raycastInfo.m_groundObject = &ground;
+
+    const btScalar hitDistance = param * raylen;
+    wheel.m_raycastInfo.m_suspensionLength = hitDistance - wheel.m_wheelsRadius;
+    // Within the suspension's travel.
+    const btScalar minSuspensionLength =
+        wheel.getSuspensionRestLength() - wheel.m_maxSuspensionTravelCm * btScalar(0.01);
+    const btScalar maxSuspensionLength =
+        wheel.getSuspensionRestLength() + wheel.m_maxSuspensionTravelCm * btScalar(0.01);
+    if (wheel.m_raycastInfo.m_suspensionLength < minSuspensionLength) {
+        wheel.m_raycastInfo.m_suspensionLength = minSuspensionLength;
+    }
+    if (wheel.m_raycastInfo.m_suspensionLength > maxSuspensionLength) {
+        wheel.m_raycastInfo.m_suspensionLength = maxSuspensionLength;
+    }
+    wheel.m_raycastInfo.m_contactPointWS = rayResults.m_hitPointInWorld;
+
+    const btScalar denominator =
+        wheel.m_raycastInfo.m_contactNormalWS.dot(wheel.m_raycastInfo.m_wheelDirectionWS);
+    const btRigidBody* chassis = getRigidBody();
+    const btVector3 relpos = wheel.m_raycastInfo.m_contactPointWS - chassis->getCenterOfMassPosition();
+    const btVector3 chassisVelocityAtContactPoint = chassis->getVelocityInLocalPoint(relpos);
+    const btScalar projVel = wheel.m_raycastInfo.m_contactNormalWS.dot(chassisVelocityAtContactPoint);
+    if (denominator >= btScalar(-0.1)) {
+        wheel.m_suspensionRelativeVelocity = btScalar(0.0);
+        wheel.m_clippedInvContactDotSuspension = btScalar(1.0) / btScalar(0.1);
+    } else {
+        const btScalar inv = btScalar(-1.) / denominator;
+        wheel.m_suspensionRelativeVelocity = projVel * inv;
+        wheel.m_clippedInvContactDotSuspension = inv;
+    }
+}
+
+void BusRaycastVehicle::tyres(btScalar timeStep) {
+    // Bullet's updateFriction: the side impulse that keeps each wheel from sliding sideways, the
+    // rolling, driving or braking impulse along it, both cut back together where they ask more than
+    // the tyre's grip gives, then applied to the chassis (and the ground, which doesn't move).
+    const int numWheel = getNumWheels();
+    btRigidBody& chassis = *getRigidBody();
+    int numWheelsOnGround = 0;
+    for (int i = 0; i < numWheel; i++) {
+        if (m_wheelInfo[i].m_raycastInfo.m_groundObject) {
+            numWheelsOnGround++;
+        }
+        sideImpulse_[static_cast<std::size_t>(i)] = btScalar(0.);
+        forwardImpulse_[static_cast<std::size_t>(i)] = btScalar(0.);
+    }
+
+    for (int i = 0; i < numWheel; i++) {
+        const auto k = static_cast<std::size_t>(i);
+        btWheelInfo& wheelInfo = m_wheelInfo[i];
+        auto* groundObject = static_cast<btRigidBody*>(wheelInfo.m_raycastInfo.m_groundObject);
+        if (groundObject) {
+            const btMatrix3x3& wheelBasis0 = wheelInfo.m_worldTransform.getBasis();
+            axle_[k] = -btVector3(wheelBasis0[0][getRightAxis()], wheelBasis0[1][getRightAxis()],
+                                  wheelBasis0[2][getRightAxis()]);
+            const btVector3& surfNormalWS = wheelInfo.m_raycastInfo.m_contactNormalWS;
+            const btScalar proj = axle_[k].dot(surfNormalWS);
+            axle_[k] -= surfNormalWS * proj;
+            axle_[k] = axle_[k].normalize();
+
+            forward_[k] = surfNormalWS.cross(axle_[k]);
+            forward_[k].normalize();
+
+            resolveSingleBilateral(chassis, wheelInfo.m_raycastInfo.m_contactPointWS, *groundObject,
+                                   wheelInfo.m_raycastInfo.m_contactPointWS, btScalar(0.), axle_[k],
+                                   sideImpulse_[k], timeStep);
+            sideImpulse_[k] *= sideFrictionStiffness2;
+        }
+    }
+
+    const btScalar sideFactor = btScalar(1.);
+    const btScalar fwdFactor = 0.5;
+    bool sliding = false;
+    for (int wheel = 0; wheel < numWheel; wheel++) {
+        const auto k = static_cast<std::size_t>(wheel);
+        btWheelInfo& wheelInfo = m_wheelInfo[wheel];
+        auto* groundObject = static_cast<btRigidBody*>(wheelInfo.m_raycastInfo.m_groundObject);
+        btScalar rollingFriction = 0.f;
+        if (groundObject) {
+            if (wheelInfo.m_engineForce != 0.f) {
+                rollingFriction = wheelInfo.m_engineForce * timeStep;
+            } else {
+                // Bullet's btWheelContactPoint and calcRollingFriction: the impulse that stops the
+                // wheel's rolling relative to the ground, within the brake's.
+                const btScalar defaultRollingFrictionImpulse = 0.f;
+                const btScalar maxImpulse =
+                    wheelInfo.m_brake ? wheelInfo.m_brake : defaultRollingFrictionImpulse;
+                const btVector3& frictionPosWorld = wheelInfo.m_raycastInfo.m_contactPointWS;
+                const btVector3& frictionDirectionWorld = forward_[k];
+                const btScalar denom0 =
+                    chassis.computeImpulseDenominator(frictionPosWorld, frictionDirectionWorld);
+                const btScalar denom1 =
+                    groundObject->computeImpulseDenominator(frictionPosWorld, frictionDirectionWorld);
+                const btScalar relaxation = 1.f;
+                const btScalar jacDiagABInv = relaxation / (denom0 + denom1);
+
+                const btVector3 relPos1 = frictionPosWorld - chassis.getCenterOfMassPosition();
+                const btVector3 relPos2 = frictionPosWorld - groundObject->getCenterOfMassPosition();
+                const btVector3 vel1 = chassis.getVelocityInLocalPoint(relPos1);
+                const btVector3 vel2 = groundObject->getVelocityInLocalPoint(relPos2);
+                const btVector3 vel = vel1 - vel2;
+                const btScalar vrel = frictionDirectionWorld.dot(vel);
+                btScalar j1 = -vrel * jacDiagABInv / btScalar(numWheelsOnGround);
+                btSetMin(j1, maxImpulse);
+                btSetMax(j1, -maxImpulse);
+                rollingFriction = j1;
+            }
+        }
+
+        forwardImpulse_[k] = btScalar(0.);
+        m_wheelInfo[wheel].m_skidInfo = btScalar(1.);
+        if (groundObject) {
+            m_wheelInfo[wheel].m_skidInfo = btScalar(1.);
+            const btScalar maximp = wheelInfo.m_wheelsSuspensionForce * timeStep * wheelInfo.m_frictionSlip;
+            const btScalar maximpSide = maximp;
+            const btScalar maximpSquared = maximp * maximpSide;
+            forwardImpulse_[k] = rollingFriction;
+            const btScalar x = (forwardImpulse_[k]) * fwdFactor;
+            const btScalar y = (sideImpulse_[k]) * sideFactor;
+            const btScalar impulseSquared = (x * x + y * y);
+            if (impulseSquared > maximpSquared) {
+                sliding = true;
+                const btScalar factor = maximp / btSqrt(impulseSquared);
+                m_wheelInfo[wheel].m_skidInfo *= factor;
+            }
+        }
+    }
+
+    if (sliding) {
+        for (int wheel = 0; wheel < numWheel; wheel++) {
+            const auto k = static_cast<std::size_t>(wheel);
+            if (sideImpulse_[k] != btScalar(0.)) {
+                if (m_wheelInfo[wheel].m_skidInfo < btScalar(1.)) {
+                    forwardImpulse_[k] *= m_wheelInfo[wheel].m_skidInfo;
+                    sideImpulse_[k] *= m_wheelInfo[wheel].m_skidInfo;
+                }
+            }
+        }
+    }
+
+    for (int wheel = 0; wheel < numWheel; wheel++) {
+        const auto k = static_cast<std::size_t>(wheel);
+        btWheelInfo& wheelInfo = m_wheelInfo[wheel];
+        btVector3 rel_pos = wheelInfo.m_raycastInfo.m_contactPointWS - chassis.getCenterOfMassPosition();
+        if (forwardImpulse_[k] != btScalar(0.)) {
+            chassis.applyImpulse(forward_[k] * (forwardImpulse_[k]), rel_pos);
+        }
+        if (sideImpulse_[k] != btScalar(0.)) {
+            auto* groundObject = static_cast<btRigidBody*>(m_wheelInfo[wheel].m_raycastInfo.m_groundObject);
+            const btVector3 rel_pos2 =
+                wheelInfo.m_raycastInfo.m_contactPointWS - groundObject->getCenterOfMassPosition();
+            const btVector3 sideImp = axle_[k] * sideImpulse_[k];
+            // Bullet's roll influence, about the chassis's own up (its ROLLING_INFLUENCE_FIX).
+            const btVector3 vChassisWorldUp =
+                chassis.getCenterOfMassTransform().getBasis().getColumn(getUpAxis());
+            rel_pos -= vChassisWorldUp * (vChassisWorldUp.dot(rel_pos) * (1.f - wheelInfo.m_rollInfluence));
+            chassis.applyImpulse(sideImp, rel_pos);
+            // The friction's push back on the ground.
+            groundObject->applyImpulse(-sideImp, rel_pos2);
+        }
+    }
+}
+
 void BusRaycastVehicle::updateVehicle(btScalar step) {
-    if (!keepPlaces) {
+    if (!keepPlaces || getNumWheels() > kMostWheels) {
         keptValid_.fill(false);
         btRaycastVehicle::updateVehicle(step);
         return;
     }
     // The wheels' places, as Bullet's updateVehicle begins.
     for (int i = 0; i < getNumWheels(); ++i) {
-        if (i < kMostWheels && keptValid_[static_cast<std::size_t>(i)]) {
+        if (keptValid_[static_cast<std::size_t>(i)]) {
             // Compared as bits (a struct's == on floats would take -0 for 0 and never match a NaN).
             const Inputs now = inputsOf(i);
             const Inputs& was = kept_[static_cast<std::size_t>(i)];
@@ -75,14 +366,7 @@ void BusRaycastVehicle::updateVehicle(btScalar step) {
                 const btTransform keptPlace = wheel.m_worldTransform;
                 const btWheelInfo::RaycastInfo keptRay = wheel.m_raycastInfo;
                 updateWheelTransform(i, false);
-                const auto same = [](const btVector3& a, const btVector3& b) {
-                    return bitsOf(a.x()) == bitsOf(b.x()) && bitsOf(a.y()) == bitsOf(b.y()) &&
-                           bitsOf(a.z()) == bitsOf(b.z());
-                };
-                assert(same(keptPlace.getOrigin(), wheel.m_worldTransform.getOrigin()) &&
-                       same(keptPlace.getBasis()[0], wheel.m_worldTransform.getBasis()[0]) &&
-                       same(keptPlace.getBasis()[1], wheel.m_worldTransform.getBasis()[1]) &&
-                       same(keptPlace.getBasis()[2], wheel.m_worldTransform.getBasis()[2]) &&
+                assert(same(keptPlace, wheel.m_worldTransform) &&
                        same(keptRay.m_hardPointWS, wheel.m_raycastInfo.m_hardPointWS) &&
                        same(keptRay.m_wheelDirectionWS, wheel.m_raycastInfo.m_wheelDirectionWS) &&
                        same(keptRay.m_wheelAxleWS, wheel.m_raycastInfo.m_wheelAxleWS) &&
@@ -96,8 +380,9 @@ void BusRaycastVehicle::updateVehicle(btScalar step) {
     }
 
     // The rest of Bullet's updateVehicle, in its order (less the speed figure, see the header).
+    btRigidBody& ground = getFixedBody();
     for (int i = 0; i < getNumWheels(); ++i) {
-        rayCast(m_wheelInfo[i]);
+        castWheelRay(m_wheelInfo[i], ground);
     }
     updateSuspension(step);
     btRigidBody* chassis = getRigidBody();
@@ -112,14 +397,38 @@ void BusRaycastVehicle::updateVehicle(btScalar step) {
         const btVector3 relpos = wheel.m_raycastInfo.m_contactPointWS - chassis->getCenterOfMassPosition();
         chassis->applyImpulse(impulse, relpos);
     }
-    updateFriction(step);
+#ifndef NDEBUG
+    // Debug builds check the tyres against Bullet's own: its impulses, from the same start.
+    const btVector3 linearBefore = chassis->getLinearVelocity();
+    const btVector3 angularBefore = chassis->getAngularVelocity();
+    btRaycastVehicle::updateFriction(step);
+    const btVector3 linearBullet = chassis->getLinearVelocity();
+    const btVector3 angularBullet = chassis->getAngularVelocity();
+    std::array<btScalar, kMostWheels> skidBullet{};
+    for (int i = 0; i < getNumWheels(); ++i) {
+        skidBullet[static_cast<std::size_t>(i)] = m_wheelInfo[i].m_skidInfo;
+        m_wheelInfo[i].m_skidInfo = btScalar(1.);
+    }
+    chassis->setLinearVelocity(linearBefore);
+    chassis->setAngularVelocity(angularBefore);
+#endif
+    tyres(step);
+#ifndef NDEBUG
+    bool skidsSame = true;
+    for (int i = 0; i < getNumWheels(); ++i) {
+        skidsSame =
+            skidsSame && bitsOf(skidBullet[static_cast<std::size_t>(i)]) == bitsOf(m_wheelInfo[i].m_skidInfo);
+    }
+    assert(skidsSame && same(linearBullet, chassis->getLinearVelocity()) &&
+           same(angularBullet, chassis->getAngularVelocity()) && "the tyres' impulses differ from Bullet's");
+#endif
     for (int i = 0; i < getNumWheels(); ++i) {
         // The wheel rolls with the ground under it, or keeps turning, slowing, in the air.
         btWheelInfo& wheel = m_wheelInfo[i];
         const btVector3 relpos = wheel.m_raycastInfo.m_hardPointWS - chassis->getCenterOfMassPosition();
         const btVector3 vel = chassis->getVelocityInLocalPoint(relpos);
         if (wheel.m_raycastInfo.m_isInContact) {
-            const btTransform& chassisTrans = getChassisWorldTransform();
+            const btTransform& chassisTrans = chassis->getCenterOfMassTransform();
             const int forward = getForwardAxis();
             btVector3 fwd(chassisTrans.getBasis()[0][forward], chassisTrans.getBasis()[1][forward],
                           chassisTrans.getBasis()[2][forward]);

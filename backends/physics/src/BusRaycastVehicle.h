@@ -5,8 +5,8 @@
 
 namespace backends {
 
-// Bullet's raycast vehicle, with one shortcut: a wheel's place is not worked out again from the very
-// inputs it was last worked out from.
+// Bullet's raycast vehicle, with its per-step work done by our own copy of Bullet's arithmetic and one
+// shortcut: a wheel's place is not worked out again from the very inputs it was last worked out from.
 //
 // Bullet's updateVehicle starts by working out every wheel's place in the world
 // (updateWheelTransform: its hard point, axle and direction, the steering and rolling turns, sines
@@ -19,18 +19,28 @@ namespace backends {
 // flag, is done here too). The rest of updateVehicle is Bullet's, step by step in its order: the
 // rays, the springs and their impulses, the tyres, the wheels' rolling.
 //
+// The wheels' places, their rays' bookkeeping and the tyres (updateWheelTransform, rayCast,
+// updateFriction) are Bullet's own float operations in Bullet's order, written out here so that they
+// compile inline with the rest instead of as calls into Bullet's library: the results are the same to
+// the bit (the library and this file are built for the same instruction set, without fused
+// multiply-adds, and this file with contraction off, so no operation is merged or reordered). Two
+// things are not repeated: a wheel's ray no longer works out the wheel's hard point, direction and
+// axle again, which the place just worked out from the same chassis transform; and Bullet's fixed
+// ground body is fetched once a step instead of once a wheel (fetching it only sets its mass to 0).
+//
 // Unlike Bullet's, it doesn't keep the vehicle's own speed figure (getCurrentSpeedKmHour, which only
 // Bullet's updateVehicle can set and which nothing here reads): the bus takes its speed from the body.
 class BusRaycastVehicle final : public btRaycastVehicle {
 public:
     static constexpr int kMostWheels = 4;
 
-    using btRaycastVehicle::btRaycastVehicle;
+    BusRaycastVehicle(const btVehicleTuning& tuning, btRigidBody* chassis, btVehicleRaycaster* raycaster)
+        : btRaycastVehicle(tuning, chassis, raycaster), raycaster_(raycaster) {}
 
     void updateVehicle(btScalar step) override;
     // Works out a wheel's place as updateWheelTransform(wheel, false) does, and keeps its inputs.
     void placeWheel(int wheel);
-    // Off: every place is worked out by Bullet's own updateVehicle (for comparing).
+    // Off: every place, ray and tyre is worked out by Bullet's own functions (for comparing).
     bool keepPlaces = true;
 
 private:
@@ -44,8 +54,20 @@ private:
     };
     Inputs inputsOf(int wheel) const;
 
+    // Bullet's updateWheelTransform(wheel, false), rayCast less its first step (see above) and
+    // updateFriction, in their order.
+    void workOutPlace(btWheelInfo& wheel);
+    void castWheelRay(btWheelInfo& wheel, btRigidBody& ground);
+    void tyres(btScalar step);
+
+    btVehicleRaycaster* raycaster_; // Bullet's own pointer to it is its private
     std::array<Inputs, kMostWheels> kept_{};
     std::array<bool, kMostWheels> keptValid_{};
+    // updateFriction's per-wheel working (Bullet keeps its own, private, which nothing else reads).
+    std::array<btVector3, kMostWheels> forward_{};
+    std::array<btVector3, kMostWheels> axle_{};
+    std::array<btScalar, kMostWheels> forwardImpulse_{};
+    std::array<btScalar, kMostWheels> sideImpulse_{};
 };
 
 } // namespace backends

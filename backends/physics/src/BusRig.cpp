@@ -70,6 +70,8 @@ void BusRig::beforeStep(float dt) {
     if (!vehicle_ || !chassis_) {
         return;
     }
+    // Bullet's own vehicle functions when the physics casts rays the old way (for comparing).
+    vehicle_->keepPlaces = !physics || !physics->throughWholeBroadphase;
     const rl::Rigidbody* body = bus_.rigidbody();
     const game::VehicleSettings& settings = game::VehicleSettings::instance();
     const btVector3 forward = chassis_->getWorldTransform().getBasis().getColumn(2);
@@ -122,7 +124,6 @@ void BusRig::beforeStep(float dt) {
     // Springs, tyres, drive and brakes, as impulses on the chassis for this step. Running them before
     // Bullet's step (instead of as an action after it) leaves a standing bus with no velocity: the
     // springs' push and gravity meet in the same step.
-    vehicle_->keepPlaces = !physics || !physics->throughWholeBroadphase;
     vehicle_->updateVehicle(dt);
 }
 

@@ -12,6 +12,9 @@ constexpr btScalar kReach = 8;
 // A ray must keep this far inside the neighbourhood: a box the ray only grazes by rounding is then
 // still among those gathered.
 constexpr btScalar kSlack = 0.5;
+// How far a lane reaches around the ray it is made for: a wheel at 50 km/h keeps to one for about
+// five steps.
+constexpr btScalar kLaneReach = 2;
 
 bool inside(const btVector3& low, const btVector3& high, const btVector3& outerLow,
             const btVector3& outerHigh) {
@@ -31,6 +34,7 @@ void NearbyStatics::gather(const BulletPhysics::Impl& physics, const btVector3& 
     version_ = physics.staticsVersion;
     gathered_ = true;
     sorted_ = TreeMark{};
+    ++generation_;
     for (const auto& b : physics.bodies) {
         if (b->kind == BodyKind::Body || !b->inWorld || !b->body) {
             continue;
@@ -52,6 +56,27 @@ void NearbyStatics::sortResting(const TreeMark& mark) {
     }
     walkOrder_.sort(ordered_);
     sorted_ = mark;
+    ++generation_;
+}
+
+const std::vector<const btDbvtProxy*>& NearbyStatics::inLane(int index, const btVector3& low,
+                                                             const btVector3& high) {
+    Lane& lane = lanes_[index];
+    if (lane.generation == generation_ && inside(low, high, lane.low, lane.high)) {
+        return lane.leaves;
+    }
+    const btVector3 reach(kLaneReach, kLaneReach, kLaneReach);
+    lane.low = low - reach;
+    lane.high = high + reach;
+    lane.generation = generation_;
+    lane.leaves.clear();
+    for (const btDbvtProxy* proxy : ordered_) {
+        if (TestAabbAgainstAabb2(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs(), lane.low,
+                                 lane.high)) {
+            lane.leaves.push_back(proxy);
+        }
+    }
+    return lane.leaves;
 }
 
 void NearbyStatics::prepare(const BulletPhysics::Impl& physics, const btCollisionObject& around,
@@ -100,7 +125,8 @@ void NearbyStatics::restingOverlaps(const BulletPhysics::Impl& physics, const bt
 
 void NearbyStatics::rayTest(BulletPhysics::Impl& physics, const btCollisionObject& around,
                             const btVector3& from, const btVector3& to,
-                            btCollisionWorld::RayResultCallback& callback, const btCollisionObject* never) {
+                            btCollisionWorld::RayResultCallback& callback, const btCollisionObject* never,
+                            int lane) {
     const BroadphaseRay ray(from, to, callback);
     // The moving bodies' tree, walked by Bullet itself as its own ray test does, first.
     ray.walkMoving(physics.broadphase, stack_, never);
@@ -109,18 +135,20 @@ void NearbyStatics::rayTest(BulletPhysics::Impl& physics, const btCollisionObjec
     const btVector3 rayLow = ray.low();
     const btVector3 rayHigh = ray.high();
     prepare(physics, around, rayLow, rayHigh);
+    const std::vector<const btDbvtProxy*>& statics =
+        lane >= 0 && lane < kLanes ? inLane(lane, rayLow, rayHigh) : ordered_;
     crossed_.clear();
     addRestingMoversCrossed(ray, physics.movers, crossed_);
     if (crossed_.empty()) {
         // The usual case: only statics, already in the walk's order.
-        for (const btDbvtProxy* proxy : ordered_) {
+        for (const btDbvtProxy* proxy : statics) {
             if (ray.crosses(proxy)) {
                 ray.give(proxy);
             }
         }
         return;
     }
-    for (const btDbvtProxy* proxy : ordered_) {
+    for (const btDbvtProxy* proxy : statics) {
         if (ray.crosses(proxy)) {
             crossed_.push_back(proxy);
         }

@@ -30,9 +30,13 @@ public:
     // Casts `from`-`to` as btCollisionWorld::rayTest would; `around` is a body near the rays (the
     // chassis), whose box the neighbourhood takes in when it is gathered; `never`, when given, is a
     // body the callback never wants (see BroadphaseRay::walkMoving).
+    // `lane`, when given (below kLanes), names the one of a few rays cast again and again from about
+    // the same place (a wheel's, each step): it looks only at the nearby statics close to where that
+    // ray was cast lately.
     void rayTest(BulletPhysics::Impl& physics, const btCollisionObject& around, const btVector3& from,
                  const btVector3& to, btCollisionWorld::RayResultCallback& callback,
-                 const btCollisionObject* never = nullptr);
+                 const btCollisionObject* never = nullptr, int lane = -1);
+    static constexpr int kLanes = 4;
     // The leaves of the resting tree whose boxes overlap `volume`, in the order Bullet's walk of that
     // tree reaches them (its walk of the tree against one box reaches leaves in the same order).
     void restingOverlaps(const BulletPhysics::Impl& physics, const btCollisionObject& around,
@@ -56,6 +60,18 @@ private:
                  const btVector3& high);
     void gather(const BulletPhysics::Impl& physics, const btVector3& low, const btVector3& high);
     void sortResting(const TreeMark& mark);
+    // The sorted resting statics whose boxes reach into a box around the ray low-high, in their order.
+    const std::vector<const btDbvtProxy*>& inLane(int lane, const btVector3& low, const btVector3& high);
+
+    // A ray's lane: the sorted statics (`ordered_` as it was at `generation`) whose boxes reach into
+    // low-high, which lies well around the ray it was made for. A leaf left out lies more than the
+    // slack beyond any ray that keeps inside the lane, so Bullet's box test can't pass for it.
+    struct Lane {
+        btVector3 low{0, 0, 0};
+        btVector3 high{0, 0, 0};
+        std::uint64_t generation = 0;
+        std::vector<const btDbvtProxy*> leaves;
+    };
 
     std::vector<const btCollisionObject*> statics_;
     btVector3 low_{0, 0, 0};
@@ -65,6 +81,9 @@ private:
     // The gathered statics in the resting tree, in the order Bullet's walk reaches them.
     std::vector<const btDbvtProxy*> ordered_;
     TreeMark sorted_;
+    // Counts every gathering and sorting of `ordered_` (0: never), which the lanes were made from.
+    std::uint64_t generation_ = 0;
+    Lane lanes_[kLanes];
     // Kept to save allocations: the leaves a ray crosses when a resting Rigidbody is among them,
     // the sorter's paths, and Bullet's walking stack for the moving bodies' tree.
     std::vector<const btDbvtProxy*> crossed_;

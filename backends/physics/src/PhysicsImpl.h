@@ -2,6 +2,7 @@
 
 #include "BulletMath.h"
 #include "CityBroadphase.h"
+#include "CityDynamicsWorld.h"
 #include "backends/physics/BulletPhysics.h"
 #include "rl/physics/Collider.h"
 
@@ -148,6 +149,7 @@ struct BodyRecord {
         std::uint64_t version = 0;
         btTransform inverse;
         btVector3 half;
+        bool aligned = false; // the box's turn is none at all: its basis and the inverse's are 1s and 0s
     };
     mutable KeptBox keptBox;
 
@@ -201,7 +203,7 @@ struct BulletPhysics::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     CityBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+    CityDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders; // registration order

@@ -18,13 +18,31 @@ namespace {
 // An unlimited ray still needs an end for Bullet: far beyond any level.
 constexpr float kFarAway = 100000.0f;
 
+// Whether a basis is the identity, element by element (+0 and -0 both count as 0).
+bool isIdentity(const btMatrix3x3& m) {
+    return m[0][0] == 1 && m[1][1] == 1 && m[2][2] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 &&
+           m[1][2] == 0 && m[2][0] == 0 && m[2][1] == 0;
+}
+
+bool finite(const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
 // Bullet casts rays against convex shapes by iteration, which loses centimetres on the large boxes
 // a level is built from (a road is a box hundreds of metres long); boxes are cut exactly here.
 // `inv` is box.inverse().
+//
+// `aligned` (most of a city's boxes, which are not turned): both bases are the identity and the
+// ray's ends are finite. Then each of the transformed ends is the end plus inv's origin, but for the
+// sign of a zero: a basis row times the end is the end's coordinate times 1 plus two zeros. The sign
+// of a zero coordinate changes nothing below (it is only compared, or taken from a half extent that is
+// not 0, or from the other end, where two zeros make a difference the near-parallel case passes by),
+// and the basis times the axis normal is that normal exactly (each element is a +0 or the side, plus
+// zeros). So the same hit, fraction and normal, to the bit, without the two products.
 bool rayBox(const btTransform& box, const btTransform& inv, const btVector3& half, const btVector3& from,
-            const btVector3& to, btScalar& fraction, btVector3& normal) {
-    const btVector3 a = inv(from);
-    const btVector3 d = inv(to) - a;
+            const btVector3& to, btScalar& fraction, btVector3& normal, bool aligned = false) {
+    const btVector3 a = aligned ? from + inv.getOrigin() : inv(from);
+    const btVector3 d = (aligned ? to + inv.getOrigin() : inv(to)) - a;
     btScalar enter = 0;
     btScalar leave = 1;
     int axis = -1;
@@ -59,7 +77,7 @@ bool rayBox(const btTransform& box, const btTransform& inv, const btVector3& hal
     fraction = enter;
     btVector3 n(0, 0, 0);
     n[axis] = side;
-    normal = box.getBasis() * n;
+    normal = aligned ? n : box.getBasis() * n;
     return true;
 }
 
@@ -81,7 +99,7 @@ template <class F> bool forEachBox(const btCollisionObject& object, std::uint64_
         const BodyRecord* record = keep ? recordOf(&object) : nullptr;
         if (!record || record->kind == BodyKind::Body) {
             f(object.getWorldTransform(), object.getWorldTransform().inverse(),
-              box->getHalfExtentsWithMargin(), -1);
+              box->getHalfExtentsWithMargin(), -1, false);
             return true;
         }
         BodyRecord::KeptBox& kept = record->keptBox;
@@ -89,6 +107,8 @@ template <class F> bool forEachBox(const btCollisionObject& object, std::uint64_
             kept.version = keep;
             kept.inverse = object.getWorldTransform().inverse();
             kept.half = box->getHalfExtentsWithMargin();
+            kept.aligned =
+                isIdentity(object.getWorldTransform().getBasis()) && isIdentity(kept.inverse.getBasis());
         }
 #ifndef NDEBUG
         // Debug builds check the kept box against a fresh one.
@@ -98,9 +118,11 @@ template <class F> bool forEachBox(const btCollisionObject& object, std::uint64_
                sameBits(kept.inverse.getBasis()[0], fresh.getBasis()[0]) &&
                sameBits(kept.inverse.getBasis()[1], fresh.getBasis()[1]) &&
                sameBits(kept.inverse.getBasis()[2], fresh.getBasis()[2]) &&
+               kept.aligned ==
+                   (isIdentity(object.getWorldTransform().getBasis()) && isIdentity(fresh.getBasis())) &&
                "a static's kept box is out of date");
 #endif
-        f(object.getWorldTransform(), kept.inverse, kept.half, -1);
+        f(object.getWorldTransform(), kept.inverse, kept.half, -1, kept.aligned);
         return true;
     }
     if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
@@ -115,7 +137,7 @@ template <class F> bool forEachBox(const btCollisionObject& object, std::uint64_
     for (int i = 0; i < compound->getNumChildShapes(); ++i) {
         const auto* child = static_cast<const btBoxShape*>(compound->getChildShape(i));
         const btTransform t = object.getWorldTransform() * compound->getChildTransform(i);
-        f(t, t.inverse(), child->getHalfExtentsWithMargin(), i);
+        f(t, t.inverse(), child->getHalfExtentsWithMargin(), i, false);
     }
     return true;
 }
@@ -123,7 +145,8 @@ template <class F> bool forEachBox(const btCollisionObject& object, std::uint64_
 // A closest-hit ray that cuts boxes itself and leaves other shapes to Bullet. `accept` says whether a
 // part (by its index, -1 for a whole body) may be hit.
 struct ExactRay : btCollisionWorld::ClosestRayResultCallback {
-    ExactRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
+    ExactRay(const btVector3& from, const btVector3& to)
+        : ClosestRayResultCallback(from, to), finiteEnds(finite(from) && finite(to)) {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     virtual bool wants(const btCollisionObject& object) const = 0;
@@ -132,27 +155,42 @@ struct ExactRay : btCollisionWorld::ClosestRayResultCallback {
 
     // forEachBox's `keep`.
     std::uint64_t keep = 0;
+    // Both ends are finite numbers (rayBox's `aligned` asks for it).
+    const bool finiteEnds;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!wants(*object)) {
             return false;
         }
-        const bool allBoxes =
-            forEachBox(*object, keep,
-                       [&](const btTransform& t, const btTransform& inv, const btVector3& half, int part) {
-                           btScalar fraction = 1;
-                           btVector3 normal;
-                           if (rayBox(t, inv, half, m_rayFromWorld, m_rayToWorld, fraction, normal) &&
-                               fraction < m_closestHitFraction && acceptsPart(*object, part)) {
-                               auto* self = const_cast<ExactRay*>(this);
-                               self->m_closestHitFraction = fraction;
-                               self->m_collisionObject = object;
-                               self->m_hitNormalWorld = normal;
-                               self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, fraction);
-                               hitPart(*object, part);
-                           }
-                       });
+        const bool allBoxes = forEachBox(
+            *object, keep,
+            [&](const btTransform& t, const btTransform& inv, const btVector3& half, int part, bool aligned) {
+                btScalar fraction = 1;
+                btVector3 normal;
+                const bool cut = rayBox(t, inv, half, m_rayFromWorld, m_rayToWorld, fraction, normal,
+                                        aligned && finiteEnds);
+#ifndef NDEBUG
+                // Debug builds check an unturned box's cut against the one with the products.
+                if (aligned && finiteEnds) {
+                    btScalar fullFraction = 1;
+                    btVector3 fullNormal;
+                    const bool fullCut =
+                        rayBox(t, inv, half, m_rayFromWorld, m_rayToWorld, fullFraction, fullNormal);
+                    assert(cut == fullCut &&
+                           (!cut || (sameBits(fraction, fullFraction) && sameBits(normal, fullNormal))) &&
+                           "an unturned box's cut differs from the full one");
+                }
+#endif
+                if (cut && fraction < m_closestHitFraction && acceptsPart(*object, part)) {
+                    auto* self = const_cast<ExactRay*>(this);
+                    self->m_closestHitFraction = fraction;
+                    self->m_collisionObject = object;
+                    self->m_hitNormalWorld = normal;
+                    self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, fraction);
+                    hitPart(*object, part);
+                }
+            });
         return !allBoxes; // the other shapes go to Bullet
     }
 
@@ -232,7 +270,8 @@ public:
             impl_.dynamics.rayTest(from, to, ray);
         } else {
             // The chassis itself is never wanted (Ray::wants): it needn't be given to the ray at all.
-            nearby_.rayTest(impl_, chassis_, from, to, ray, &chassis_);
+            // Each wheel's ray (one a step, in wheel order) keeps to its own lane of the statics.
+            nearby_.rayTest(impl_, chassis_, from, to, ray, &chassis_, static_cast<int>(grips_.size()));
         }
         const btRigidBody* ground = ray.hasHit() ? btRigidBody::upcast(ray.m_collisionObject) : nullptr;
         float grip = 1.0f;

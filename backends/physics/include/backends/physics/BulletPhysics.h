@@ -45,7 +45,8 @@ public:
 
     // The bus's wheels cast their rays, and the bus's box finds what it overlaps as it moves, among the
     // static colliders near the bus (the default), or, when this is on, through Bullet's whole
-    // broadphase: the same results to the bit either way, the second slower. For comparing the two.
+    // broadphase, and the bus's vehicle update and the step are then Bullet's own functions: the same
+    // results to the bit either way, the second slower. For comparing the two.
     void setThroughWholeBroadphase(bool on);
 
     std::size_t bodyCount() const;
