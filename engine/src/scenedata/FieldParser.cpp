@@ -111,7 +111,7 @@ private:
     }
 
     void fail(const std::string& at, const std::string& message) {
-        errors_.add(value_.where + at + ": " + message);
+        errors_.add(std::string(value_.where) + at + ": " + message);
     }
 
     bool readBool(const json& v, const std::string& at, bool& out) {

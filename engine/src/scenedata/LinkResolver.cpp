@@ -185,7 +185,7 @@ void LinkResolver::resolveAssets(FieldValue& value, const FieldInfo& field, cons
     const bool list = value.kind == FieldKind::AssetList;
     bool ok = true;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        auto prefix = [&] { return value.where + (list ? item(i) : std::string()) + ": "; };
+        auto prefix = [&] { return std::string(value.where) + (list ? item(i) : std::string()) + ": "; };
         if (paths[i].empty()) {
             value.assets.push_back(nullptr);
             continue;
@@ -364,7 +364,8 @@ void LinkResolver::resolvePending(Link& link, const FieldInfo& field, const Fiel
     }
     if (link.pending) {
         // Through this level into another not read yet: not followed.
-        errors_.add(value.where + at + ": '" + link.path + "' reaches into '" + link.node->laterFile +
+        errors_.add(std::string(value.where) + at + ": '" + link.path + "' reaches into '" +
+                    link.node->laterFile +
                     "', which is not read yet; a reference from a level can't name an object in another");
         link.node = nullptr;
         link.pending = false;

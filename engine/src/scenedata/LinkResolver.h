@@ -33,9 +33,9 @@ private:
     // The start of the messages about a value's reference: its place, where in a list, ": ". Made
     // only when there is something to tell.
     struct Prefix {
-        const std::string& where;
+        std::string_view where;
         const std::string& at;
-        std::string text() const { return where + at + ": "; }
+        std::string text() const { return std::string(where) + at + ": "; }
     };
     // The node a path names from `from` in `scope`; null, with an error, when it names none. With
     // `rest`, a path that reaches into a level not read yet names the object that stands for it, and

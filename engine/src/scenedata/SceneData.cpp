@@ -10,6 +10,7 @@
 #include "rl/Log.h"
 #include "rl/World.h"
 
+#include <cassert>
 #include <unordered_map>
 
 namespace rl {
@@ -118,6 +119,7 @@ public:
                 c->setEnabled(false);
             }
             components_[{&node, i}].reset(c);
+            made_.push_back(c);
         }
         for (const Node* child : node.children) {
             make(*child, go, false);
@@ -136,6 +138,7 @@ public:
                 c->setEnabled(false);
             }
             components_[{&root, i}].reset(c);
+            made_.push_back(c);
         }
         for (const Node* child : root.children) {
             make(*child, &holder, false);
@@ -152,6 +155,7 @@ public:
         }
         objects_.reserve(tree.nodes.size());
         components_.reserve(components);
+        made_.reserve(components);
     }
 
     // What this build made, for the levels read later: handed over whole by the scene's own build,
@@ -209,10 +213,13 @@ public:
         return nullptr;
     }
 
+    // The fields of what was made, in the order it was made (make and makeInto, then this, over the
+    // same trees in the same order).
     void setFields(const Node& node) {
         for (std::size_t i = 0; i < node.components.size(); ++i) {
             const ComponentSpec& comp = node.components[i];
-            Component* c = components_[{&node, i}].get();
+            Component* c = next_ < made_.size() ? made_[next_++] : nullptr;
+            assert((c == components_[Key{&node, i}].get()));
             if (!c) {
                 continue;
             }
@@ -283,12 +290,12 @@ private:
             if (!asset && !paths[i].empty()) {
                 asset = world_.facilities().resources.loadAsset(paths[i]);
                 if (!asset) {
-                    logWarning(value.where + ": no asset '" + paths[i] + "' in the resources");
+                    logWarning(std::string(value.where) + ": no asset '" + paths[i] + "' in the resources");
                     continue;
                 }
             }
             if (!field.setAsset(addr, asset)) {
-                logWarning(value.where + ": the asset '" + paths[i] + "' is not " +
+                logWarning(std::string(value.where) + ": the asset '" + paths[i] + "' is not " +
                            scenedata::withArticle(field.assetClass));
             }
         }
@@ -397,6 +404,8 @@ private:
     // What each node made, kept as references so that the levels read later can be given them as they are.
     std::unordered_map<const Node*, Ref<GameObject>> objects_;
     std::unordered_map<Key, Ref<Component>, KeyHash> components_;
+    std::vector<Component*> made_; // every component made, in order
+    std::size_t next_ = 0;         // the next of them whose fields are set
     std::unordered_map<const Node*, std::shared_ptr<LaterContents>> holders_;
 };
 

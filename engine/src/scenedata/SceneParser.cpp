@@ -621,8 +621,7 @@ void SceneParser::readFieldValues(const json& values, const ClassInfo* info, Com
         }
         // Made in its place, and taken back if the value is refused.
         FieldValue& fv = comp.values.emplace_back();
-        fv.where.reserve(prefix.size() + cls.size() + 1 + key.size());
-        fv.where.append(prefix).append(cls).append(1, '.').append(key);
+        fv.where = tree_.keep({prefix, cls, ".", key});
         fv.info = f;
         fv.scope = at.scope;
         fv.from = &from;

@@ -11,6 +11,26 @@ void ErrorList::add(std::string message) {
     }
 }
 
+std::string_view Tree::keep(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    if (size > left_) {
+        const std::size_t block = std::max<std::size_t>(size, 64 * 1024);
+        texts_.push_back(std::make_unique_for_overwrite<char[]>(block));
+        next_ = texts_.back().get();
+        left_ = block;
+    }
+    char* start = next_;
+    for (const std::string_view piece : pieces) {
+        std::copy(piece.begin(), piece.end(), next_);
+        next_ += piece.size();
+    }
+    left_ -= size;
+    return {start, size};
+}
+
 std::string where(const std::string& file, const std::string& objectPath) {
     return file + ": " + (objectPath.empty() ? std::string("/") : objectPath) + ": ";
 }

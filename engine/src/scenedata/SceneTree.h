@@ -8,9 +8,11 @@
 #include "rl/Reflection.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -62,10 +64,11 @@ using PlainValue =
 
 // One field value set in the data, on a component or as a prefab instance's override.
 struct FieldValue {
-    std::string field;
+    std::string_view field;          // its name: the registry's own text, which lasts as long as the game
     const FieldInfo* info = nullptr; // the field of that name, as found when the value was read
     FieldKind kind = FieldKind::Int;
-    std::string where;            // "file: /Object/Path: Class.field", the start of every message about it
+    std::string_view
+        where; // "file: /Object/Path: Class.field", the start of every message about it (kept by the tree)
     const Scope* scope = nullptr; // where its paths resolve
     const Node* from = nullptr;   // where its relative paths start
     PlainValue plain;        // bool, int (and enumerations), float, string, vector, colour and their lists
@@ -115,6 +118,15 @@ struct Tree {
         s->kind = kind;
         return s;
     }
+
+    // The pieces one after another as text that lasts as long as the tree (the places of its field
+    // values: a city has tens of thousands, each its own allocation before).
+    std::string_view keep(std::initializer_list<std::string_view> pieces);
+
+private:
+    std::vector<std::unique_ptr<char[]>> texts_;
+    char* next_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 // The errors of one read, in the order found, each once.
