@@ -381,12 +381,12 @@ bool SceneParser::readHolder(const json& entry, const Place& at, std::size_t ind
     out.scope = at.scope;
     out.top = at.parent == nullptr;
     out.active = false;
-    const std::string prefix = where(at.file, out.path);
+    const ObjectPrefix prefix(at.file, out.path);
     if (entry.contains("tag")) {
         if (entry["tag"].is_string() && !entry["tag"].get<std::string>().empty()) {
             out.tag = entry["tag"].get<std::string>();
         } else {
-            errors_.add(prefix + "\"tag\" must be a non-empty string");
+            errors_.add(prefix() + "\"tag\" must be a non-empty string");
         }
     }
     if (entry.contains("layer")) {
@@ -394,7 +394,7 @@ bool SceneParser::readHolder(const json& entry, const Place& at, std::size_t ind
         if (l.is_number_integer() && l.get<std::int64_t>() >= 0 && l.get<std::int64_t>() <= 31) {
             out.layer = l.get<int>();
         } else {
-            errors_.add(prefix + "\"layer\" must be a whole number from 0 to 31");
+            errors_.add(prefix() + "\"layer\" must be a whole number from 0 to 31");
         }
     }
     if (entry.contains("transform")) {
@@ -477,12 +477,12 @@ template <class Prefix> bool SceneParser::readName(const json& v, const Prefix& 
 }
 
 // The own active flag and the transform, which objects and prefab instances share.
-void SceneParser::readPlacement(const json& v, Node& node, const std::string& prefix) {
+void SceneParser::readPlacement(const json& v, Node& node, const ObjectPrefix& prefix) {
     if (const json* active = v.find("active")) {
         if (active->is_boolean()) {
             node.active = active->get<bool>();
         } else {
-            errors_.add(prefix + "\"active\" must be true or false");
+            errors_.add(prefix() + "\"active\" must be true or false");
         }
     }
     if (const json* transform = v.find("transform")) {
@@ -490,18 +490,18 @@ void SceneParser::readPlacement(const json& v, Node& node, const std::string& pr
     }
 }
 
-bool SceneParser::readTransform(const json& t, Node& node, const std::string& prefix) {
+bool SceneParser::readTransform(const json& t, Node& node, const ObjectPrefix& prefix) {
     if (!t.is_object()) {
-        errors_.add(prefix + "\"transform\" must be {\"position\", \"rotation\", \"scale\"}, got " +
+        errors_.add(prefix() + "\"transform\" must be {\"position\", \"rotation\", \"scale\"}, got " +
                     describeJsonType(t));
         return false;
     }
-    bool ok = onlyKeys(t, {"position", "rotation", "scale"}, prefix, "a transform", errors_);
+    bool ok = onlyKeysWith(t, {"position", "rotation", "scale"}, prefix, "a transform", errors_);
     for (const auto& [key, target] :
          {std::pair{"position", &node.position}, std::pair{"rotation", &node.rotation},
           std::pair{"scale", &node.scale}}) {
         if (const json* value = t.find(key); value && !readVec3(*value, *target)) {
-            errors_.add(prefix + "transform." + key + ": expected [x, y, z], got " +
+            errors_.add(prefix() + "transform." + key + ": expected [x, y, z], got " +
                         describeJsonType(*value));
             ok = false;
         }
@@ -528,14 +528,14 @@ Node* SceneParser::readObject(const json& v, const Place& at, std::size_t index,
     node->parent = at.parent;
     node->scope = at.scope;
     node->top = top;
-    const std::string prefix = where(at.file, node->path);
-    onlyKeys(v, {"name", "tag", "layer", "active", "transform", "components", "children", "comment"}, prefix,
-             "an object", errors_);
+    const ObjectPrefix prefix(at.file, node->path);
+    onlyKeysWith(v, {"name", "tag", "layer", "active", "transform", "components", "children", "comment"},
+                 prefix, "an object", errors_);
     if (const json* tag = v.find("tag")) {
         if (tag->is_string() && !tag->str().empty()) {
             node->tag = tag->str();
         } else {
-            errors_.add(prefix + "\"tag\" must be a non-empty string");
+            errors_.add(prefix() + "\"tag\" must be a non-empty string");
         }
     }
     if (const json* layer = v.find("layer")) {
@@ -543,7 +543,7 @@ Node* SceneParser::readObject(const json& v, const Place& at, std::size_t index,
         if (l.is_number_integer() && l.get<std::int64_t>() >= 0 && l.get<std::int64_t>() <= 31) {
             node->layer = l.get<int>();
         } else {
-            errors_.add(prefix + "\"layer\" must be a whole number from 0 to 31");
+            errors_.add(prefix() + "\"layer\" must be a whole number from 0 to 31");
         }
     }
     readPlacement(v, *node, prefix);
@@ -554,15 +554,15 @@ Node* SceneParser::readObject(const json& v, const Place& at, std::size_t index,
         if (children->is_array()) {
             readList(*children, Place{at.file, at.scope, node, node->path});
         } else {
-            errors_.add(prefix + "\"children\" must be a list, got " + describeJsonType(*children));
+            errors_.add(prefix() + "\"children\" must be a list, got " + describeJsonType(*children));
         }
     }
     return node;
 }
 
-void SceneParser::readComponents(const json& list, Node& node, const Place& at, const std::string& prefix) {
+void SceneParser::readComponents(const json& list, Node& node, const Place& at, const ObjectPrefix& prefix) {
     if (!list.is_array()) {
-        errors_.add(prefix + "\"components\" must be a list, got " + describeJsonType(list));
+        errors_.add(prefix() + "\"components\" must be a list, got " + describeJsonType(list));
         return;
     }
     node.components.reserve(node.components.size() + list.size());
@@ -570,36 +570,36 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at, 
         const json& c = list[i];
         const json* clsValue = c.find("class");
         if (!c.is_object() || !clsValue || !clsValue->is_string()) {
-            errors_.add(prefix + "components[" + std::to_string(i) +
+            errors_.add(prefix() + "components[" + std::to_string(i) +
                         "]: " + "a component is {\"class\": name, \"fields\": {...}}");
             continue;
         }
         const std::string cls(clsValue->str());
         const ClassInfo* info = findClass(cls);
         if (!info) {
-            errors_.add(prefix + "unknown class '" + cls + "'");
+            errors_.add(prefix() + "unknown class '" + cls + "'");
             continue;
         }
         if (!info->create) {
-            errors_.add(prefix + "class " + cls + " can't be made from scene data");
+            errors_.add(prefix() + "class " + cls + " can't be made from scene data");
             continue;
         }
         onlyKeysWith(
-            c, {"class", "enabled", "fields", "comment"}, [&] { return prefix + cls + ": "; }, "a component",
-            errors_);
+            c, {"class", "enabled", "fields", "comment"}, [&] { return prefix() + cls + ": "; },
+            "a component", errors_);
         ComponentSpec comp;
         comp.info = info;
         if (const json* enabled = c.find("enabled")) {
             if (enabled->is_boolean()) {
                 comp.enabled = enabled->get<bool>();
             } else {
-                errors_.add(prefix + cls + ": \"enabled\" must be true or false");
+                errors_.add(prefix() + cls + ": \"enabled\" must be true or false");
             }
         }
         if (const json* fieldsValue = c.find("fields")) {
             const json& fields = *fieldsValue;
             if (!fields.is_object()) {
-                errors_.add(prefix + cls + ": \"fields\" must be an object of field names and values");
+                errors_.add(prefix() + cls + ": \"fields\" must be an object of field names and values");
             } else {
                 readFieldValues(fields, info, comp, cls, prefix, at, node);
             }
@@ -610,18 +610,18 @@ void SceneParser::readComponents(const json& list, Node& node, const Place& at, 
 
 // The field values written for one component, on an object or as a prefab instance's overrides.
 void SceneParser::readFieldValues(const json& values, const ClassInfo* info, ComponentSpec& comp,
-                                  const std::string& cls, const std::string& prefix, const Place& at,
+                                  const std::string& cls, const ObjectPrefix& prefix, const Place& at,
                                   Node& from) {
     comp.values.reserve(comp.values.size() + values.size());
     for (const auto& [key, value] : values.items()) {
         const FieldInfo* f = info->findField(key);
         if (!f) {
-            errors_.add(prefix + cls + " has no field '" + std::string(key) + "'");
+            errors_.add(prefix() + cls + " has no field '" + std::string(key) + "'");
             continue;
         }
         // Made in its place, and taken back if the value is refused.
         FieldValue& fv = comp.values.emplace_back();
-        fv.where = tree_.keep({prefix, cls, ".", key});
+        fv.where = tree_.keep({prefix.file(), ": ", prefix.place(), ": ", cls, ".", key});
         fv.info = f;
         fv.scope = at.scope;
         fv.from = &from;
@@ -640,22 +640,22 @@ Node* SceneParser::readInstance(const json& entry, const Place& at, std::size_t 
         return nullptr;
     }
     const std::string instancePath = renamed ? at.parentPath + "/" + name : entryPath(at.parentPath, index);
-    const std::string prefix = where(at.file, instancePath);
-    onlyKeys(entry, {"prefab", "name", "active", "transform", "fields", "comment"}, prefix,
-             "a prefab instance", errors_);
+    const ObjectPrefix prefix(at.file, instancePath);
+    onlyKeysWith(entry, {"prefab", "name", "active", "transform", "fields", "comment"}, prefix,
+                 "a prefab instance", errors_);
     if (!entry["prefab"].is_string()) {
-        errors_.add(prefix + "\"prefab\" must be the path of a prefab file");
+        errors_.add(prefix() + "\"prefab\" must be the path of a prefab file");
         return nullptr;
     }
     std::string file;
-    if (!enter(entry["prefab"].get<std::string>(), prefix, "prefab", file)) {
+    if (!enter(entry["prefab"].get<std::string>(), prefix(), "prefab", file)) {
         return nullptr;
     }
     // A prefab's file is read once for all its copies in this read.
     auto& read = prefabs_[file];
     if (!read) {
         auto fresh = std::make_shared<JsonDocument>();
-        if (!load(file, nullptr, prefix, "prefab", *fresh)) {
+        if (!load(file, nullptr, prefix(), "prefab", *fresh)) {
             prefabs_.erase(file);
             return nullptr;
         }
@@ -688,26 +688,26 @@ Node* SceneParser::readInstance(const json& entry, const Place& at, std::size_t 
 
 void SceneParser::readOverrides(const json& fields, Node& root, const std::string& prefab, const Place& at,
                                 const std::string& instancePath) {
-    const std::string prefix = where(at.file, instancePath);
+    const ObjectPrefix prefix(at.file, instancePath);
     if (!fields.is_object()) {
-        errors_.add(prefix + "\"fields\" must be {\"Class\": {\"field\": value}}");
+        errors_.add(prefix() + "\"fields\" must be {\"Class\": {\"field\": value}}");
         return;
     }
     for (const auto& entry : fields.items()) {
         const std::string cls(entry.key());
         const json& values = entry.value();
         if (!ClassRegistry::instance().find(cls)) {
-            errors_.add(prefix + "unknown class '" + cls + "'");
+            errors_.add(prefix() + "unknown class '" + cls + "'");
             continue;
         }
         auto comp = std::find_if(root.components.begin(), root.components.end(),
                                  [&](const ComponentSpec& s) { return isA(s.info, cls); });
         if (comp == root.components.end()) {
-            errors_.add(prefix + "prefab '" + prefab + "' has no " + cls + " on its root object");
+            errors_.add(prefix() + "prefab '" + prefab + "' has no " + cls + " on its root object");
             continue;
         }
         if (!values.is_object()) {
-            errors_.add(prefix + cls + ": expected an object of field names and values");
+            errors_.add(prefix() + cls + ": expected an object of field names and values");
             continue;
         }
         readFieldValues(values, comp->info, *comp, cls, prefix, at, root);

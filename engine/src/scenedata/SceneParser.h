@@ -36,6 +36,29 @@ public:
     const std::vector<std::string>& files() const { return files_; }
 
 private:
+    // "file: /Object/Path: ", the start of the messages about an object, made the first time one is
+    // told (an object read without a fault tells none).
+    class ObjectPrefix {
+    public:
+        ObjectPrefix(const std::string& file, const std::string& path) : file_(file), path_(path) {}
+        const std::string& operator()() const {
+            if (text_.empty()) {
+                text_ = where(file_, path_);
+            }
+            return text_;
+        }
+        const std::string& file() const { return file_; }
+        // The object's path as the messages give it.
+        std::string_view place() const {
+            return path_.empty() ? std::string_view("/") : std::string_view(path_);
+        }
+
+    private:
+        const std::string& file_;
+        const std::string& path_;
+        mutable std::string text_;
+    };
+
     struct Place {
         std::string file;                      // the file being read, for messages
         Scope* scope = nullptr;                // the namespace its paths resolve in
@@ -57,13 +80,13 @@ private:
     Node* readInstance(const JsonValue& entry, const Place& at, std::size_t index);
     Node* readObject(const JsonValue& v, const Place& at, std::size_t index, bool top);
     // `prefix`: where(file, node.path), the start of its messages.
-    void readComponents(const JsonValue& list, Node& node, const Place& at, const std::string& prefix);
+    void readComponents(const JsonValue& list, Node& node, const Place& at, const ObjectPrefix& prefix);
     void readFieldValues(const JsonValue& values, const ClassInfo* info, ComponentSpec& comp,
-                         const std::string& cls, const std::string& prefix, const Place& at, Node& from);
+                         const std::string& cls, const ObjectPrefix& prefix, const Place& at, Node& from);
     void readOverrides(const JsonValue& fields, Node& root, const std::string& prefab, const Place& at,
                        const std::string& instancePath);
-    void readPlacement(const JsonValue& v, Node& node, const std::string& prefix);
-    bool readTransform(const JsonValue& t, Node& node, const std::string& prefix);
+    void readPlacement(const JsonValue& v, Node& node, const ObjectPrefix& prefix);
+    bool readTransform(const JsonValue& t, Node& node, const ObjectPrefix& prefix);
     // `prefix()`: the start of its messages, made only when there is one.
     template <class Prefix> bool readName(const JsonValue& v, const Prefix& prefix, std::string& out);
     static void attach(Node* node, const Place& at);
