@@ -1,6 +1,7 @@
 // Many agents: they keep apart, come and go with their objects, and walk the same way every run.
 #include "NavigationFixture.h"
 
+#include <DetourCrowd.h>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -510,6 +511,142 @@ TEST(Determinism, PassengersAtRestAmongMoreThanDetourSearchesForStayIn) {
     ASSERT_EQ(reused.crowd.size(), workedOut.crowd.size());
     for (std::size_t i = 0; i < reused.crowd.size(); ++i) {
         ASSERT_EQ(reused.crowd[i], workedOut.crowd[i]) << "frame " << i / 58 << ", agent " << i % 58;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Passengers standing at two stops of a square with crates on it (so that long walks wait for
+// Detour's path queue, and a search for a path to an island nobody reaches takes many updates) and
+// a runner. Whenever all of them stand, the crowd's update has nothing to
+// do and is left out, unless a request is still in the path queue: here three are left there, the
+// runner's and two passengers' (reset, sent elsewhere, and switched off while their paths were
+// being searched), and later walks ask the queue again. Every frame's position, velocity and
+// distance left of every agent, its crowd state, how many updates were left out, and how many
+// requests were left behind while being searched.
+struct IdleTrace {
+    StopsTrace stops;
+    std::int64_t idle = 0;
+    int leftBehindWhileSearched = 0;
+};
+
+IdleTrace idleWithRequestsLeftBehind(bool reuseKnownResults) {
+    rl::World world;
+    backends::NavigationSettings settings;
+    settings.reuseKnownResults = reuseKnownResults;
+    backends::RecastNavigation navigation(world, settings);
+    rl::GameObject* ground = world.createObject("Square");
+    ground->transform().setPosition({0, -0.1f, 0});
+    ground->AddComponent<rl::NavMeshSource>()->size = {120, 0.2f, 120};
+    for (int x = -10; x <= 9; ++x) {
+        for (int z = -10; z <= 9; ++z) {
+            rl::GameObject* crate = world.createObject("Crate");
+            crate->transform().setPosition(
+                {6.0f * static_cast<float>(x) + 3, 0.5f, 6.0f * static_cast<float>(z) + 3});
+            crate->AddComponent<rl::NavMeshObstacle>()->size = {2, 1, 2};
+        }
+    }
+    // An island no walk reaches: a search for a path there looks at the whole square.
+    rl::GameObject* island = world.createObject("Island");
+    island->transform().setPosition({80, -0.1f, 0});
+    island->AddComponent<rl::NavMeshSource>()->size = {8, 0.2f, 8};
+    std::vector<rl::NavMeshAgent*> agents;
+    const auto add = [&](const std::string& name, const rl::Vec3& at) {
+        rl::GameObject* o = world.createObject(name);
+        o->transform().setPosition(at);
+        rl::NavMeshAgent* agent = o->AddComponent<rl::NavMeshAgent>();
+        agent->radius = 0.4f;
+        agent->speed = 3.0f;
+        agents.push_back(agent);
+        return agent;
+    };
+    for (int i = 0; i < 4; ++i) { // the first stop: 0 to 3
+        add("First" + std::to_string(i), {22.5f + 1.0f * static_cast<float>(i), 0, 18});
+    }
+    for (int i = 0; i < 3; ++i) { // the second stop: 4 to 6
+        add("Second" + std::to_string(i), {-18.0f, 0, 22.5f + 1.5f * static_cast<float>(i)});
+    }
+    rl::NavMeshAgent* runner = add("Runner", {-55, 0, -55}); // 7
+    IdleTrace trace;
+    // Whether the agent waits for its path from the queue (its request is being searched).
+    const auto searched = [&](const rl::NavMeshAgent* agent) {
+        const std::vector<std::uint32_t> bits = navigation.crowdStateBits(*agent);
+        return bits.size() > 2 && bits[2] == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+    };
+    for (int f = 0; f < 1500; ++f) {
+        switch (f) {
+        case 100: // five long walks at once: the queue searches them in turn
+            for (int i = 0; i < 4; ++i) {
+                agents[static_cast<std::size_t>(i)]->SetDestination(
+                    {-54.0f + 1.2f * static_cast<float>(i), 0, -54});
+            }
+            runner->SetDestination({55, 0, 55});
+            break;
+        case 101: // all called off, three of them reset, one sent elsewhere, one switched off
+            for (int i = 0; i < 4; ++i) {
+                trace.leftBehindWhileSearched += searched(agents[static_cast<std::size_t>(i)]) ? 1 : 0;
+            }
+            trace.leftBehindWhileSearched += searched(runner) ? 1 : 0;
+            agents[0]->ResetPath();
+            agents[1]->ResetPath();
+            runner->ResetPath();
+            agents[2]->SetDestination({24.5f, 0, 17});
+            agents[3]->gameObject()->SetActive(false);
+            break;
+        case 150:
+            agents[3]->gameObject()->SetActive(true);
+            break;
+        case 400: // to the island, and called off while searched
+            agents[4]->SetDestination({80, 0, 0});
+            agents[5]->SetDestination({80, 0, 1});
+            break;
+        case 401:
+            trace.leftBehindWhileSearched += searched(agents[4]) ? 1 : 0;
+            trace.leftBehindWhileSearched += searched(agents[5]) ? 1 : 0;
+            agents[4]->ResetPath();
+            agents[5]->ResetPath();
+            break;
+        case 700: // long walks again, through the queue
+            agents[1]->SetDestination({-54, 0, -54});
+            agents[5]->SetDestination({54, 0, -54});
+            break;
+        default:
+            break;
+        }
+        world.frame();
+        trace.stops.rested += navigation.restingAgentCount();
+        for (const rl::NavMeshAgent* agent : agents) {
+            const rl::Vec3 p = agent->gameObject()->transform().position();
+            const rl::Vec3 v = agent->velocity();
+            trace.stops.values.insert(trace.stops.values.end(),
+                                      {p.x, p.y, p.z, v.x, v.y, v.z, agent->remainingDistance()});
+            trace.stops.crowd.push_back(navigation.crowdStateBits(*agent));
+        }
+    }
+    trace.idle = navigation.idleUpdateCount();
+    return trace;
+}
+
+TEST(Determinism, CrowdUpdatesLeftOutWhileAllRestKeepThePathQueueAsUpdated) {
+    const IdleTrace reused = idleWithRequestsLeftBehind(true);
+    const IdleTrace workedOut = idleWithRequestsLeftBehind(false);
+    EXPECT_GT(reused.idle, 100); // everyone stood for long stretches (debug builds check every other)
+    EXPECT_EQ(workedOut.idle, 0);
+    // Requests were left behind while the queue searched them (or had them waiting their turn).
+    EXPECT_GE(reused.leftBehindWhileSearched, 3);
+    EXPECT_EQ(reused.leftBehindWhileSearched, workedOut.leftBehindWhileSearched);
+    ASSERT_EQ(reused.stops.values.size(), workedOut.stops.values.size());
+    for (std::size_t i = 0; i < reused.stops.values.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(reused.stops.values[i]),
+                  std::bit_cast<std::uint32_t>(workedOut.stops.values[i]))
+            << "frame " << i / (8 * 7) << ", agent " << i / 7 % 8 << ", value " << i % 7;
+    }
+    ASSERT_EQ(reused.stops.crowd.size(), workedOut.stops.crowd.size());
+    for (std::size_t i = 0; i < reused.stops.crowd.size(); ++i) {
+        ASSERT_EQ(reused.stops.crowd[i], workedOut.stops.crowd[i])
+            << "frame " << i / 8 << ", agent " << i % 8;
     }
 }
 

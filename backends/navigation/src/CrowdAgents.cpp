@@ -312,6 +312,7 @@ void RecastNavigation::Impl::place(AgentRecord& record, const rl::Vec3& feet) {
 
 void RecastNavigation::Impl::leaveCrowd(AgentRecord& record) {
     if (crowd && record.slot >= 0) {
+        resting.changingTarget(*crowd->getAgent(record.slot));
         crowd->removeAgent(record.slot);
         resting.touched(record.slot);
     }
@@ -335,6 +336,7 @@ void RecastNavigation::Impl::request(AgentRecord& record) {
     record.arrived = false;
     record.closing = false;
     if (crowd && record.slot >= 0) {
+        resting.changingTarget(*crowd->getAgent(record.slot));
         crowd->requestMoveTarget(record.slot, ref, DtPoint(spot));
         resting.touched(record.slot);
         apply(record, paramsOf(record));
@@ -573,6 +575,7 @@ void RecastNavigation::agentResetPath(rl::NavMeshAgent& agent) {
     if (AgentRecord* record = d.find(agent)) {
         record->arrived = false;
         if (d.crowd && record->slot >= 0) {
+            d.resting.changingTarget(*d.crowd->getAgent(record->slot));
             d.crowd->resetMoveTarget(record->slot);
             d.resting.touched(record->slot);
             d.apply(*record, d.paramsOf(*record));

@@ -106,7 +106,12 @@ void RecastNavigation::step(float dt) {
             if (rest) {
                 d.resting.beforeUpdate(h);
             }
-            d.crowd->update(h, nullptr);
+            if (!rest || !d.resting.updateIdle(*d.crowd)) {
+                d.crowd->update(h, nullptr);
+                if (rest) {
+                    d.resting.updated();
+                }
+            }
             if (rest) {
                 d.resting.advance(h);
             }
@@ -206,6 +211,10 @@ std::uint64_t RecastNavigation::bakedLoadCount() const {
 
 int RecastNavigation::restingAgentCount() const {
     return impl_->resting.heldBack();
+}
+
+std::int64_t RecastNavigation::idleUpdateCount() const {
+    return impl_->resting.idleUpdates();
 }
 
 std::vector<std::uint32_t> RecastNavigation::crowdStateBits(const rl::NavMeshAgent& agent) const {

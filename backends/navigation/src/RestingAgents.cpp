@@ -139,9 +139,62 @@ void RestingAgents::stateBits(const dtCrowdAgent& agent, std::vector<std::uint32
     }
 }
 
+bool RestingAgents::seeks(const dtCrowdAgent& agent) {
+    const dtPathCorridor& corridor = agent.corridor;
+    return agent.targetState != DT_CROWDAGENT_TARGET_NONE &&
+           !(agent.targetState == DT_CROWDAGENT_TARGET_VALID && corridor.getPathCount() > 0 &&
+             corridor.getLastPoly() == agent.targetRef);
+}
+
+void RestingAgents::changingTarget(const dtCrowdAgent& agent) {
+    offMesh_ = offMesh_ || agent.state == DT_CROWDAGENT_STATE_OFFMESH;
+    if (!agent.active || !seeks(agent)) {
+        return;
+    }
+    seekNext_ = true;
+    if (agent.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH &&
+        agent.targetPathqRef != DT_PATHQ_INVALID) {
+        leftBehind_.push_back(agent.targetPathqRef);
+    }
+}
+
+bool RestingAgents::updateIdle(const dtCrowd& crowd) {
+    if (offMesh_ || held_ != static_cast<int>(agents_.size())) {
+        return false;
+    }
+    if (!leftBehind_.empty()) {
+        // The queue answers a failure for a handle it doesn't know (or for a request that failed,
+        // which it drops after three updates).
+        const dtPathQueue* queue = crowd.getPathQueue();
+        std::erase_if(leftBehind_,
+                      [&](dtPathQueueRef ref) { return queue->getRequestStatus(ref) == DT_FAILURE; });
+        seekNext_ = true;
+        return false;
+    }
+    if (seeking_ || seekNext_ || updates_ < lastSeeking_ + kQueueSettles) {
+        return false;
+    }
+    ++idleUpdates_;
+    return true;
+}
+
+void RestingAgents::updated() {
+    if (seeking_ || seekNext_) {
+        lastSeeking_ = updates_;
+        seekNext_ = false;
+    }
+    ++updates_;
+}
+
 void RestingAgents::reset() {
     slots_.clear();
     groupsKnown_ = false;
+    updates_ = 0;
+    lastSeeking_ = -kQueueSettles;
+    seeking_ = false;
+    seekNext_ = false;
+    offMesh_ = false;
+    leftBehind_.clear();
     active_.clear();
     agents_.clear();
     held_ = 0;
@@ -236,9 +289,12 @@ void RestingAgents::holdBack(dtCrowd& crowd, const std::vector<int>& inCrowd) {
     const std::size_t m = agents_.size();
     reach_.resize(m);
     bool anyMayRest = false;
+    seeking_ = false;
     for (std::size_t k = 0; k < m; ++k) {
         Slot& s = slots_[static_cast<std::size_t>(active_[k])];
         dtCrowdAgent& agent = *agents_[k];
+        seeking_ = seeking_ || seeks(agent);
+        offMesh_ = offMesh_ || agent.state == DT_CROWDAGENT_STATE_OFFMESH;
         // Left out of all of the last step's updates, and not changed since: as it was when that
         // step found it as noted, but for the two times the comparison leaves out.
         const bool asHeld = s.held && s.step == step_ - 1 && !s.touched;

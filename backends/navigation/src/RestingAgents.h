@@ -47,6 +47,25 @@ public:
 
     // How many agents the last step left out of the crowd's update.
     int heldBack() const { return held_; }
+
+    // The crowd's update does nothing when it has no agent to update and Detour's path queue holds
+    // no request (it only walks the queue's empty places), so such an update is left out. The
+    // queue is watched from outside: a request is only ever made in an update, for an agent that
+    // looks for a path (one asking for it, waiting for the queue or for its path, one that failed or
+    // holds a path that ends short of its target); once the agents it was made for stop looking, it
+    // was fetched or failed, and a failed one is dropped after three more updates. A request is left
+    // behind only when an agent looking for a path is given another target, reset or taken out of
+    // the crowd: its handle is watched until the queue no longer knows it (and then three more
+    // updates, as for one that failed).
+    //
+    // Before each crowd update (after `beforeUpdate`): whether to leave it out.
+    bool updateIdle(const dtCrowd& crowd);
+    // After each crowd update that ran.
+    void updated();
+    // Before the agent's target is changed or dropped, or it is taken out of the crowd.
+    void changingTarget(const dtCrowdAgent& agent);
+    // How many updates were left out since the crowd was made.
+    std::int64_t idleUpdates() const { return idleUpdates_; }
     // Whether the last step (since `holdBack`) left the agent in the slot out of the crowd's update:
     // it is as that step found it, but for the two times the update counts.
     bool leftOut(int slot) const {
@@ -109,6 +128,9 @@ private:
     // Whether an agent standing still is as noted.
     static bool matches(dtCrowdAgent& agent, const Snapshot& noted);
 
+    // Whether the agent may make a request of the path queue in an update, or holds one.
+    static bool seeks(const dtCrowdAgent& agent);
+
     std::vector<Slot> slots_;
     std::vector<dtCrowdAgent*> agents_; // this step's agents in the crowd, in the order of their slots
     std::vector<int> active_;           // ... and their slots
@@ -126,6 +148,17 @@ private:
     std::vector<char> groupedStill_;
     std::vector<Reach> groupedReach_;
     bool groupsKnown_ = false;
+    // The path queue: the updates run since the crowd was made, the last of them that may have made
+    // a request or left one unfinished, whether an agent of this step seeks a path, whether the
+    // next update is to count as such, and the handles of requests left behind.
+    static constexpr std::int64_t kQueueSettles = 4;
+    std::int64_t updates_ = 0;
+    std::int64_t lastSeeking_ = -kQueueSettles;
+    bool seeking_ = false;
+    bool seekNext_ = false;
+    bool offMesh_ = false; // an agent crossed an off-mesh link, which the update animates
+    std::vector<dtPathQueueRef> leftBehind_;
+    std::int64_t idleUpdates_ = 0;
     bool grouped_ = false; // this step's groups are found
     int held_ = 0;
     unsigned verifyTurn_ = 0;

@@ -64,6 +64,9 @@ public:
     std::vector<rl::NavMeshAgent*> crowdAgents() const;
     // How many agents at rest the last step left out of the crowd's update (`reuseKnownResults`).
     int restingAgentCount() const;
+    // How many crowd updates were left out, with every agent at rest and no path looked for, since
+    // the crowd was made (`reuseKnownResults`).
+    std::int64_t idleUpdateCount() const;
     // The agent's state in the crowd as bits, for comparing runs: its position, velocities, corridor,
     // corners, neighbours and timers (empty when it stands on no surface).
     std::vector<std::uint32_t> crowdStateBits(const rl::NavMeshAgent& agent) const;
