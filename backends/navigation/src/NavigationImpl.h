@@ -7,6 +7,7 @@
 #include "backends/navigation/RecastNavigation.h"
 #include "rl/nav/Navigation.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -128,6 +129,30 @@ struct RecastNavigation::Impl {
         rl::NavPath path;
     };
     LastPath lastPath;
+    // What the path search found for the ends it was asked about lately: their polygons and
+    // nearest points, and the corners' exact heights. The guidance line asks again and again about
+    // the same destination and about corners it passed before. Each answer holds for the surface it
+    // was found on (and the filter's flags); the surface is searched again only for anything else.
+    struct KnownEnd {
+        std::uint64_t surfaceBuild = 0; // 0: none
+        unsigned short include = 0;
+        unsigned short exclude = 0;
+        float p[3] = {};
+        bool found = false;
+        dtPolyRef ref = 0;
+        rl::Vec3 out;
+    };
+    std::array<KnownEnd, 2> knownEnds;
+    int knownEndNext = 0; // the one to make room when both hold ends of this surface
+    struct KnownHeight {
+        std::uint64_t surfaceBuild = 0; // 0: none
+        float p[3] = {};
+        rl::Vec3 out;
+    };
+    std::array<KnownHeight, 64> knownHeights;
+    // nearest() and exact() for the path search, through what it found before.
+    bool nearestEnd(const rl::Vec3& p, dtPolyRef& ref, rl::Vec3& out);
+    rl::Vec3 exactCorner(const rl::Vec3& p);
     // The path search's buffers, kept for their capacity.
     std::vector<dtPolyRef> pathPolys;
     std::vector<float> cornerVerts;

@@ -5,6 +5,7 @@
 #include <DetourCommon.h>
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -168,6 +169,63 @@ float RecastNavigation::agentRemainingDistance(const rl::NavMeshAgent& agent) {
     return impl_->remainingOfCorridor(*record);
 }
 
+bool RecastNavigation::Impl::nearestEnd(const rl::Vec3& p, dtPolyRef& ref, rl::Vec3& out) {
+    if (!settings.reuseKnownResults || !surface) {
+        return nearest(p, ref, out);
+    }
+    const float at[3] = {p.x, p.y, p.z};
+    const unsigned short include = filter.getIncludeFlags();
+    const unsigned short exclude = filter.getExcludeFlags();
+    for (std::size_t i = 0; i < knownEnds.size(); ++i) {
+        const KnownEnd& known = knownEnds[i];
+        if (known.surfaceBuild == builds && known.include == include && known.exclude == exclude &&
+            sameBits(known.p, at, 3)) {
+            knownEndNext = i == 0 ? 1 : 0;
+#ifndef NDEBUG
+            dtPolyRef freshRef = 0;
+            rl::Vec3 fresh;
+            const bool freshFound = nearest(p, freshRef, fresh);
+            assert(freshFound == known.found &&
+                   (!freshFound || (freshRef == known.ref && sameBits(&fresh.x, &known.out.x, 3))) &&
+                   "a kept end differs from a fresh one");
+#endif
+            ref = known.ref;
+            out = known.out;
+            return known.found;
+        }
+    }
+    // The one asked about longer ago makes room (the bus's end moves on, the destination's stays).
+    KnownEnd& known = knownEnds[static_cast<std::size_t>(knownEndNext)];
+    knownEndNext = knownEndNext == 0 ? 1 : 0;
+    known.found = nearest(p, known.ref, known.out);
+    known.surfaceBuild = builds;
+    known.include = include;
+    known.exclude = exclude;
+    std::memcpy(known.p, at, sizeof(at));
+    ref = known.ref;
+    out = known.out;
+    return known.found;
+}
+
+rl::Vec3 RecastNavigation::Impl::exactCorner(const rl::Vec3& p) {
+    if (!settings.reuseKnownResults) {
+        return exact(p);
+    }
+    const float at[3] = {p.x, p.y, p.z};
+    std::uint32_t bits[3];
+    std::memcpy(bits, at, sizeof(bits));
+    const std::uint32_t mixed = (bits[0] * 0x9e3779b1u) ^ (bits[1] * 0x85ebca77u) ^ (bits[2] * 0xc2b2ae3du);
+    KnownHeight& known = knownHeights[(mixed >> 26) % knownHeights.size()];
+    if (known.surfaceBuild != builds || !sameBits(known.p, at, 3)) {
+        known.surfaceBuild = builds;
+        std::memcpy(known.p, at, sizeof(at));
+        known.out = exact(p);
+    }
+    assert(sameBits(&known.out.x, &exact(p).x, 1) && sameBits(&known.out.y, &exact(p).y, 1) &&
+           sameBits(&known.out.z, &exact(p).z, 1) && "a kept corner height differs from a fresh one");
+    return known.out;
+}
+
 bool RecastNavigation::calculatePath(const rl::Vec3& from, const rl::Vec3& to, rl::NavPath& path) {
     Impl& d = *impl_;
     d.ensureSurface();
@@ -196,7 +254,7 @@ bool RecastNavigation::Impl::searchPath(const rl::Vec3& from, const rl::Vec3& to
     dtPolyRef endRef = 0;
     rl::Vec3 start;
     rl::Vec3 end;
-    if (!d.nearest(from, startRef, start) || !d.nearest(to, endRef, end)) {
+    if (!d.nearestEnd(from, startRef, start) || !d.nearestEnd(to, endRef, end)) {
         return false;
     }
     dtNavMeshQuery& query = *d.surface->query;
@@ -238,7 +296,7 @@ bool RecastNavigation::Impl::searchPath(const rl::Vec3& from, const rl::Vec3& to
     }
     path.corners.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        path.corners.push_back(d.exact(toVec3(&verts[static_cast<std::size_t>(i) * 3])));
+        path.corners.push_back(d.exactCorner(toVec3(&verts[static_cast<std::size_t>(i) * 3])));
     }
     path.status = partial || dtStatusDetail(straight, DT_BUFFER_TOO_SMALL)
                       ? rl::NavMeshPathStatus::PathPartial

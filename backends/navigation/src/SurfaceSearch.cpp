@@ -27,6 +27,8 @@
 #include <DetourCommon.h>
 #include <DetourNode.h>
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 
 namespace backends {
 
@@ -119,6 +121,11 @@ std::unique_ptr<SurfaceSearch> SurfaceSearch::of(const dtNavMeshQuery& query) {
             link.mid[1] = (first->left[1] + first->right[1]) * 0.5f;
             link.mid[2] = (first->left[2] + first->right[2]) * 0.5f;
         }
+    }
+    s.tilePolys_ = tile->polys;
+    s.steps_.reserve(s.links_.size());
+    for (const Link& link : s.links_) {
+        s.steps_.push_back({link.to, {link.mid[0], link.mid[1], link.mid[2]}, 0.0f, 0});
     }
     s.nodes_.resize(static_cast<std::size_t>(count));
     for (Node& n : s.nodes_) {
@@ -228,6 +235,17 @@ dtStatus SurfaceSearch::findPath(dtPolyRef startRef, dtPolyRef endRef, const flo
     }
     nodeCount_ = 0;
     heapSize_ = 0;
+    // The midpoints' distances to the end are kept while the end stays the same to the bit.
+    if (endCount_ == 0 || std::memcmp(lastEnd_, endPos, sizeof(lastEnd_)) != 0) {
+        if (++endCount_ == 0) {
+            for (Step& step : steps_) {
+                step.distOf = 0;
+            }
+            endCount_ = 1;
+        }
+        std::memcpy(lastEnd_, endPos, sizeof(lastEnd_));
+    }
+    const std::uint32_t endCount = endCount_;
     // dtNodePool::getNode: the polygon's node, taken afresh the first time in a search, and none
     // once the pool's count of nodes is used up.
     const auto take = [this](int poly) -> Node* {
@@ -255,6 +273,8 @@ dtStatus SurfaceSearch::findPath(dtPolyRef startRef, dtPolyRef endRef, const flo
     startNode.parent = 0;
     startNode.cost = 0;
     startNode.total = dtVdist(startPos, endPos) * kHeuristicScale;
+    // (The start is never the end here: a neighbour reaching it back adds the same heuristic.)
+    startNode.toEnd = startNode.total;
     startNode.flags = DT_NODE_OPEN;
     push(start);
 
@@ -263,6 +283,7 @@ dtStatus SurfaceSearch::findPath(dtPolyRef startRef, dtPolyRef endRef, const flo
     bool outOfNodes = false;
     const unsigned short include = filter.getIncludeFlags();
     const unsigned short exclude = filter.getExcludeFlags();
+    const float endAreaCost = filter.getAreaCost(tilePolys_[end].getArea());
 
     while (heapSize_ > 0) {
         const int best = pop();
@@ -275,17 +296,17 @@ dtStatus SurfaceSearch::findPath(dtPolyRef startRef, dtPolyRef endRef, const flo
         }
         const int parent = bestNode.parent - 1;
         const Poly& bestPoly = polys_[static_cast<std::size_t>(best)];
-        const float bestAreaCost = filter.getAreaCost(bestPoly.poly->getArea());
-        const Link* links = links_.data() + bestPoly.firstLink;
+        const float bestAreaCost = filter.getAreaCost(tilePolys_[best].getArea());
+        const float bestCost = bestNode.cost;
+        Step* steps = steps_.data() + bestPoly.firstLink;
         for (int k = 0; k < bestPoly.linkCount; ++k) {
-            const Link& link = links[k];
-            const int next = link.to;
+            Step& step = steps[k];
+            const int next = step.to;
             // No neighbour, or back where we came from.
             if (next < 0 || next == parent) {
                 continue;
             }
-            const dtPoly& nextPoly = *polys_[static_cast<std::size_t>(next)].poly;
-            if (!passes(nextPoly, include, exclude)) {
+            if (!passes(tilePolys_[next], include, exclude)) {
                 continue;
             }
             Node* nextNode = take(next);
@@ -294,26 +315,30 @@ dtStatus SurfaceSearch::findPath(dtPolyRef startRef, dtPolyRef endRef, const flo
                 continue;
             }
             if (nextNode->flags == 0) {
-                dtVcopy(nextNode->pos, link.mid);
+                // Taken afresh: its place for this search, and what its total adds to its cost, as
+                // Detour works them out each time it is reached (dtVdist(pos, endPos) times the
+                // end's area cost or the heuristic's scale).
+                dtVcopy(nextNode->pos, step.mid);
+                if (step.distOf != endCount) {
+                    step.dist = dtVdist(step.mid, endPos);
+                    step.distOf = endCount;
+                }
+                assert(step.dist == dtVdist(nextNode->pos, endPos) && "a kept distance to the end is stale");
+                nextNode->toEnd = step.dist * (next == end ? endAreaCost : kHeuristicScale);
             }
+            const float curCost = dtVdist(bestNode.pos, nextNode->pos) * bestAreaCost;
             float cost = 0;
             float heuristic = 0;
             if (next == end) {
-                const float curCost = dtVdist(bestNode.pos, nextNode->pos) * bestAreaCost;
-                const float endCost = dtVdist(nextNode->pos, endPos) * filter.getAreaCost(nextPoly.getArea());
-                cost = bestNode.cost + curCost + endCost;
+                cost = bestCost + curCost + nextNode->toEnd;
                 heuristic = 0;
             } else {
-                const float curCost = dtVdist(bestNode.pos, nextNode->pos) * bestAreaCost;
-                cost = bestNode.cost + curCost;
-                heuristic = dtVdist(nextNode->pos, endPos) * kHeuristicScale;
+                cost = bestCost + curCost;
+                heuristic = nextNode->toEnd;
             }
             const float total = cost + heuristic;
             // Open or closed already with a total no worse: skip.
-            if ((nextNode->flags & DT_NODE_OPEN) && total >= nextNode->total) {
-                continue;
-            }
-            if ((nextNode->flags & DT_NODE_CLOSED) && total >= nextNode->total) {
+            if ((nextNode->flags & (DT_NODE_OPEN | DT_NODE_CLOSED)) && total >= nextNode->total) {
                 continue;
             }
             nextNode->parent = best + 1;

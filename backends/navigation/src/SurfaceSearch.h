@@ -37,12 +37,22 @@ public:
     int nodeLimit() const { return maxNodes_; }
 
 private:
+    // A link as the funnel reads it.
     struct Link {
         int to = -1;       // the neighbour's index, -1 for a link to nothing
         dtPolyRef ref = 0; // the neighbour
         float left[3];     // the portal, as getPortalPoints gives it
         float right[3];
         float mid[3]; // the edge midpoint towards this neighbour, as getEdgeMidPoint gives it
+    };
+    // The same link as the search reads it, in a row of its own: the neighbour, the midpoint, and
+    // the midpoint's distance to the end of the search that last worked it out (`distOf`, the
+    // count of ends met; 0 for none). The guidance line asks its way to the same end many times.
+    struct Step {
+        int to;
+        float mid[3];
+        float dist;
+        std::uint32_t distOf;
     };
     struct Poly {
         const dtPoly* poly = nullptr; // flags and area are read from here
@@ -55,6 +65,10 @@ private:
         float pos[3];
         float cost;
         float total;
+        // What Detour adds to a cost through this node to make its total, from `pos`, which is set
+        // once a search: the heuristic (the distance to the end, scaled), or for the end's own node
+        // the cost of the last stretch to the end.
+        float toEnd;
         int parent;         // the parent's index + 1; 0 for none
         std::uint32_t used; // the search that last took this node
         int heapAt;         // where it stands in the open list while open
@@ -83,10 +97,14 @@ private:
     int maxNodes_ = 0;
     std::vector<Poly> polys_;
     std::vector<Link> links_;
+    std::vector<Step> steps_; // links_ as the search reads them, in the same places
+    const dtPoly* tilePolys_ = nullptr;
     std::vector<float> verts_;
 
     std::vector<Node> nodes_;
     std::uint32_t search_ = 0;
+    float lastEnd_[3] = {};
+    std::uint32_t endCount_ = 0; // ends met so far: the one of lastEnd_
     int nodeCount_ = 0;
     struct Open {
         float total; // the node's, kept beside it for the comparisons
