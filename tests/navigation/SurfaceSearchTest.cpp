@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -457,6 +458,57 @@ TEST(FlatPathSearch, FindsDetoursPathsOnSmallSurfaces) {
     }
 }
 
+// The guidance line asks its way to one destination again and again from a moving start: the copy
+// keeps each midpoint's distance to that end while it stays the same to the bit. Runs of questions
+// share an end, the end moves a little and comes back, the end's own polygon and area cost change
+// between two questions to it, and an end on a shared edge is reached from either side.
+TEST(FlatPathSearch, SearchesToTheSameEndAgainAreDetours) {
+    const auto surfaces = shippedSurfaces();
+    ASSERT_FALSE(surfaces.empty());
+    for (std::size_t which : {std::size_t{0}, surfaces.size() - 1}) {
+        const auto& [name, surface] = surfaces[which];
+        SCOPED_TRACE(name);
+        SideBySide both(*surface->mesh, *surface->query);
+        ASSERT_NE(both.flat, nullptr);
+        Questions questions(*surface->mesh, *surface->query, 11u);
+        std::mt19937 random(13u);
+        int failures = 0;
+        for (int run = 0; run < 40 && failures < 3; ++run) {
+            const Question target = questions.next();
+            Question q = questions.next();
+            std::memcpy(q.end, target.end, sizeof(q.end));
+            q.endRef = target.endRef;
+            for (int i = 0; i < 12 && failures < 3; ++i) {
+                const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+                Question asked = q;
+                if (kind == 0) {
+                    asked.end[0] = std::nextafter(asked.end[0], 1e9f); // a neighbouring end, once
+                } else if (kind == 1) {
+                    both.filter.setAreaCost(0, both.filter.getAreaCost(0) == 1.0f ? 2.5f : 1.0f);
+                } else if (kind == 2) {
+                    const unsigned short flags = (run + i) % 2 ? 0x1 : 0x3;
+                    ASSERT_TRUE(dtStatusSucceed(both.mesh.setPolyFlags(asked.endRef, flags)));
+                    both.filter.setExcludeFlags(0x2);
+                } else if (kind == 3) {
+                    const Question other = questions.next(); // another start polygon altogether
+                    std::memcpy(q.start, other.start, sizeof(q.start));
+                    q.startRef = other.startRef;
+                    asked = q;
+                } else {
+                    // The start moves on a little.
+                    q.start[0] += std::uniform_real_distribution<float>(-0.6f, 0.6f)(random);
+                    q.start[2] += std::uniform_real_distribution<float>(-0.6f, 0.6f)(random);
+                    asked = q;
+                }
+                const ::testing::AssertionResult r = both.ask(asked);
+                EXPECT_TRUE(r) << "run " << run << " question " << i;
+                failures += r ? 0 : 1;
+                both.filter.setExcludeFlags(0);
+            }
+        }
+    }
+}
+
 // The islands: from the square to the pavement across the gap there is no way; the corridor goes
 // as near as the square gets, and says so.
 TEST(FlatPathSearch, AnUnreachableEndGivesDetoursPartialPath) {
@@ -622,18 +674,21 @@ TEST(FlatPathSearch, ASurfaceOfSeveralTilesIsLeftToDetour) {
 
 // Through the navigation itself: the guidance line's paths with the flat search and with Detour's
 // are the same, corners by their bits and status, on a square of kiosks whose surface is rebuilt
-// when one of them moves.
+// when one of them moves; and so are those of a navigation that keeps what it found for the ends
+// and corners it was asked about before, asked as the guidance line asks: runs of paths to one
+// destination from a start that moves on or stands, now and then a new destination.
 TEST(FlatPathSearch, TheNavigationsPathsAreTheSameEitherWay) {
     struct Side {
         rl::World world;
         std::unique_ptr<backends::RecastNavigation> navigation;
         rl::GameObject* moving = nullptr;
-        explicit Side(bool flat) {
+        rl::GameObject* ground = nullptr;
+        explicit Side(bool flat, bool reuse = false) {
             backends::NavigationSettings settings;
             settings.flatPathSearch = flat;
-            settings.reuseKnownResults = false;
+            settings.reuseKnownResults = reuse;
             navigation = std::make_unique<backends::RecastNavigation>(world, settings);
-            rl::GameObject* ground = world.createObject("Square");
+            ground = world.createObject("Square");
             ground->transform().setPosition({0, -0.1f, 0});
             ground->AddComponent<rl::NavMeshSource>()->size = {40, 0.2f, 40};
             rl::GameObject* far = world.createObject("FarPavement");
@@ -654,32 +709,64 @@ TEST(FlatPathSearch, TheNavigationsPathsAreTheSameEitherWay) {
     };
     Side flat(true);
     Side detour(false);
+    Side kept(true, true);
     std::mt19937 random(9u);
     std::uniform_real_distribution<float> along(-22.0f, 47.0f);
     std::uniform_real_distribution<float> across(-22.0f, 22.0f);
-    for (int round = 0; round < 2; ++round) {
+    const auto expectSame = [](const rl::NavPath& a, bool foundA, const rl::NavPath& b, bool foundB, int i) {
+        ASSERT_EQ(foundA, foundB) << "path " << i;
+        EXPECT_EQ(a.status, b.status) << "path " << i;
+        ASSERT_EQ(a.corners.size(), b.corners.size()) << "path " << i;
+        for (std::size_t k = 0; k < a.corners.size(); ++k) {
+            EXPECT_TRUE(sameBits(&a.corners[k].x, &b.corners[k].x, 1) &&
+                        sameBits(&a.corners[k].y, &b.corners[k].y, 1) &&
+                        sameBits(&a.corners[k].z, &b.corners[k].z, 1))
+                << "path " << i << " corner " << k;
+        }
+    };
+    rl::Vec3 from{along(random), 0.5f, across(random)};
+    rl::Vec3 to{45.0f, -0.5f, 2.0f};
+    const auto askAll = [&](int i) {
+        rl::NavPath a;
+        rl::NavPath b;
+        rl::NavPath c;
+        const bool foundA = flat.navigation->calculatePath(from, to, a);
+        const bool foundB = detour.navigation->calculatePath(from, to, b);
+        const bool foundC = kept.navigation->calculatePath(from, to, c);
+        expectSame(a, foundA, b, foundB, i);
+        expectSame(c, foundC, b, foundB, i);
+    };
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round == 0 ? "as built" : "rebuilt");
         for (int i = 0; i < 300; ++i) {
-            const rl::Vec3 from{along(random), 0.5f, across(random)};
-            const rl::Vec3 to{along(random), -0.5f, across(random)};
-            rl::NavPath a;
-            rl::NavPath b;
-            const bool foundA = flat.navigation->calculatePath(from, to, a);
-            const bool foundB = detour.navigation->calculatePath(from, to, b);
-            ASSERT_EQ(foundA, foundB) << "path " << i;
-            EXPECT_EQ(a.status, b.status) << "path " << i;
-            ASSERT_EQ(a.corners.size(), b.corners.size()) << "path " << i;
-            for (std::size_t k = 0; k < a.corners.size(); ++k) {
-                EXPECT_TRUE(sameBits(&a.corners[k].x, &b.corners[k].x, 1) &&
-                            sameBits(&a.corners[k].y, &b.corners[k].y, 1) &&
-                            sameBits(&a.corners[k].z, &b.corners[k].z, 1))
-                    << "path " << i << " corner " << k;
+            askAll(i);
+            // The next question: unrelated ends, the start moved on a little or standing, or a new
+            // destination, with the last one's start.
+            const int kind = static_cast<int>(random() % 10);
+            if (kind < 3) {
+                from = {along(random), 0.5f, across(random)};
+                to = {along(random), -0.5f, across(random)};
+            } else if (kind < 8) {
+                from.x += static_cast<float>(random() % 5) * 0.25f;
+                from.z -= static_cast<float>(random() % 3) * 0.25f;
+            } else if (kind < 9) {
+                std::swap(from, to); // the old start now the end, and back again next time round
+            } else {
+                to = {along(random), -0.5f, across(random)};
             }
         }
-        for (Side* side : {&flat, &detour}) {
-            side->moving->transform().setPosition({3, 1, 3});
+        // The last question is asked again on the new surface: the square rises by a centimetre (its
+        // corners at other heights), or a kiosk now stands on the end.
+        askAll(300);
+        for (Side* side : {&flat, &detour, &kept}) {
+            if (round == 0) {
+                side->ground->transform().setPosition({0, -0.09f, 0});
+            } else {
+                side->moving->transform().setPosition({to.x, 1, to.z});
+            }
             side->navigation->markDirty();
         }
     }
-    EXPECT_EQ(flat.navigation->buildCount(), 2u);
+    EXPECT_EQ(flat.navigation->buildCount(), 3u);
+    EXPECT_EQ(kept.navigation->buildCount(), 3u);
 }
