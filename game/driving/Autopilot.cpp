@@ -570,8 +570,8 @@ bool under(const rl::GameObject* o, const rl::GameObject* root) {
 }
 
 // Where along the line a check's volume begins and ends, if the bus going along the line touches it.
-bool spanOnLine(const rl::GameObject& o, const std::vector<rl::Vec3>& pts, const std::vector<float>& along,
-                float& in, float& out) {
+bool spanWalk(const rl::GameObject& o, const std::vector<rl::Vec3>& pts, const std::vector<float>& along,
+              float& in, float& out, bool passFar) {
     const rl::BoxCollider* box = boxOf(o);
     if (!box || pts.size() < 2) {
         return false;
@@ -584,9 +584,28 @@ bool spanOnLine(const rl::GameObject& o, const std::vector<rl::Vec3>& pts, const
     bool found = false;
     const float total = along.back();
     std::size_t seg = 1;
+    // The steps are whole metres, so while they stay exact a piece of the line that keeps well out of
+    // reach can be passed over in one go: every step on it would be out of reach.
+    const bool skipFar = passFar && total < 8.0e6f;
+    const float margin = reach + 1.0f;
     for (float d = 0; d <= total; d += kStep) {
         while (seg + 1 < pts.size() && along[seg] < d) {
             ++seg;
+        }
+        if (skipFar) {
+            const rl::Vec3& a = pts[seg - 1];
+            const rl::Vec3& b = pts[seg];
+            if ((centre.x + margin < a.x && centre.x + margin < b.x) ||
+                (centre.x - margin > a.x && centre.x - margin > b.x) ||
+                (centre.z + margin < a.z && centre.z + margin < b.z) ||
+                (centre.z - margin > a.z && centre.z - margin > b.z)) {
+                if (seg + 1 >= pts.size()) {
+                    break; // every step left lies on this piece
+                }
+                // On to the first step past the piece's end (the steps up to it all fall on it).
+                d = std::max(d, std::floor(along[seg]));
+                continue;
+            }
         }
         const float len = along[seg] - along[seg - 1];
         const float u = len > 0 ? std::clamp((d - along[seg - 1]) / len, 0.0f, 1.0f) : 0.0f;
@@ -608,6 +627,19 @@ bool spanOnLine(const rl::GameObject& o, const std::vector<rl::Vec3>& pts, const
             break; // the first pass only: a route that comes back meets the check again as a new one
         }
     }
+    return found;
+}
+
+bool spanOnLine(const rl::GameObject& o, const std::vector<rl::Vec3>& pts, const std::vector<float>& along,
+                float& in, float& out) {
+    const bool found = spanWalk(o, pts, along, in, out, true);
+#ifndef NDEBUG
+    float walkedIn = in;
+    float walkedOut = out;
+    const bool walked = spanWalk(o, pts, along, walkedIn, walkedOut, false);
+    assert(walked == found && (!found || (walkedIn == in && walkedOut == out)) &&
+           "passing far pieces of the line over changed a check's span");
+#endif
     return found;
 }
 
