@@ -25,6 +25,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 #include <unordered_set>
@@ -673,6 +674,23 @@ float Autopilot::projectOnLine(const rl::Vec3& p, float from, float to, float* o
                          : DrivingLine::project(line_.points, line_.along, p, from, to, offset);
 }
 
+float Autopilot::projectStopOnLine(const rl::Vec3& p, float from, float to) {
+    if (!line_.ordered) {
+        return projectOnLine(p, from, to);
+    }
+    if (!line_.stopKnown || std::memcmp(&line_.stopAt, &p, sizeof(p)) != 0) {
+        DrivingLine::piecesFor(line_.points, line_.along, p, line_.stopPieces);
+        line_.stopAt = p;
+        line_.stopKnown = true;
+    }
+    const float at = DrivingLine::projectOrderedOver(line_.along, line_.stopPieces, from, to);
+#ifndef NDEBUG
+    const float fresh = projectOnLine(p, from, to);
+    assert(std::memcmp(&at, &fresh, sizeof(at)) == 0 && "a stop's kept projection differs from a fresh one");
+#endif
+    return at;
+}
+
 void Autopilot::refreshChecks(double now) {
     if (line_.refreshedAt >= 0 && now - line_.refreshedAt < 10.0) {
         return;
@@ -874,7 +892,7 @@ void Autopilot::driveAlongLine(CarController& car, rl::GameObject* levelRoot) {
     rl::Component* point = routePointUnder(levelRoot);
     if (point) {
         if (isStop(*point)) {
-            const float at = projectOnLine(point->transform().position(), s - 5.0f, s + 400.0f);
+            const float at = projectStopOnLine(point->transform().position(), s - 5.0f, s + 400.0f);
             wanted = std::min(wanted, std::max(haltingSpeed(at - s - 8.0f), kStopApproachKmh));
         }
     } else if (!levelRoot && s < total - 30.0f) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "driving/DrivingLine.h"
 #include "rl/Component.h"
 #include "rl/Math.h"
 #include "rl/Reflection.h"
@@ -15,7 +16,6 @@ class GameObject;
 namespace game {
 
 class CarController;
-class DrivingLine;
 class TrafficSignal;
 
 // A driver for the bus the player drives, for demonstrations and for playing levels unattended: it
@@ -88,6 +88,10 @@ private:
         rl::Vec3 hurdle{};
         double refreshedAt = -1;
         std::vector<const rl::Component*> seen; // checks looked at already, on the line or not
+        // The stop ahead, projected onto the line every step: what each piece of the line gives it.
+        bool stopKnown = false;
+        rl::Vec3 stopAt{};
+        DrivingLine::Pieces stopPieces;
     };
 
     struct SignalWatch {
@@ -100,6 +104,8 @@ private:
     CarController* bus() const;
     // DrivingLine::project on the line being followed.
     float projectOnLine(const rl::Vec3& p, float from, float to, float* offset = nullptr) const;
+    // The same for a stop's place, which stays where it is step after step.
+    float projectStopOnLine(const rl::Vec3& p, float from, float to);
     // One physics step of driving: the bus's controls towards the route.
     void pilot(CarController& car);
     void drive(CarController& car, const rl::Vec3& target, float wantedKmh, bool alongLine);

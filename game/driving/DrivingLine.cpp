@@ -36,27 +36,38 @@ std::vector<float> DrivingLine::distances(const std::vector<rl::Vec3>& line) {
 }
 
 namespace {
-// DrivingLine::project over the pieces of the line that end at points first to last - 1.
-float projectOver(const std::vector<rl::Vec3>& line, const std::vector<float>& along, const rl::Vec3& p,
-                  float from, float to, float* offset, std::size_t first, std::size_t last) {
+// Where along the line the point of piece k (from point k - 1 to point k) nearest to p lies, unclamped
+// to any window, and the square of p's ground distance from it.
+inline void pieceOf(const std::vector<rl::Vec3>& line, const std::vector<float>& along, const rl::Vec3& p,
+                    std::size_t k, float& s, float& d2) {
+    const rl::Vec3 a = line[k - 1];
+    const rl::Vec3 ab = line[k] - a;
+    const float len2 = ab.x * ab.x + ab.z * ab.z;
+    float u = len2 > 0 ? ((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2 : 0.0f;
+    u = std::clamp(u, 0.0f, 1.0f);
+    s = along[k - 1] + (along[k] - along[k - 1]) * u;
+    const float dx = p.x - (a.x + ab.x * u);
+    const float dz = p.z - (a.z + ab.z * u);
+    d2 = dx * dx + dz * dz;
+}
+
+// DrivingLine::project over the pieces of the line that end at points first to last - 1, each piece
+// from `piece` (pieceOf, or what it gave before).
+template <class Piece>
+float projectOver(const std::vector<float>& along, float from, float to, float* offset, std::size_t first,
+                  std::size_t last, Piece piece) {
     float best = std::numeric_limits<float>::max();
     float bestS = from;
     for (std::size_t k = first; k < last; ++k) {
         if (along[k] < from || along[k - 1] > to) {
             continue;
         }
-        const rl::Vec3 a = line[k - 1];
-        const rl::Vec3 ab = line[k] - a;
-        const float len2 = ab.x * ab.x + ab.z * ab.z;
-        float u = len2 > 0 ? ((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2 : 0.0f;
-        u = std::clamp(u, 0.0f, 1.0f);
-        const float s = along[k - 1] + (along[k] - along[k - 1]) * u;
+        float s = 0;
+        float d2 = 0;
+        piece(k, s, d2);
         if (s < from || s > to) {
             continue;
         }
-        const float dx = p.x - (a.x + ab.x * u);
-        const float dz = p.z - (a.z + ab.z * u);
-        const float d2 = dx * dx + dz * dz;
         if (d2 < best) {
             best = d2;
             bestS = s;
@@ -66,6 +77,23 @@ float projectOver(const std::vector<rl::Vec3>& line, const std::vector<float>& a
         *offset = best == std::numeric_limits<float>::max() ? best : std::sqrt(best);
     }
     return bestS;
+}
+
+float projectOver(const std::vector<rl::Vec3>& line, const std::vector<float>& along, const rl::Vec3& p,
+                  float from, float to, float* offset, std::size_t first, std::size_t last) {
+    return projectOver(along, from, to, offset, first, last,
+                       [&](std::size_t k, float& s, float& d2) { pieceOf(line, along, p, k, s, d2); });
+}
+
+// The pieces projectOrdered looks at for a window: those from `first` up to `last`.
+void windowOf(const std::vector<float>& along, std::size_t n, float from, float to, std::size_t& first,
+              std::size_t& last) {
+    const auto begin = along.begin() + 1;
+    const auto end = along.begin() + static_cast<std::ptrdiff_t>(n);
+    first = static_cast<std::size_t>(std::lower_bound(begin, end, from) - along.begin());
+    // The first piece to begin after `to` is the one after the first point beyond it.
+    last = static_cast<std::size_t>(std::upper_bound(along.begin(), end - 1, to) - along.begin()) + 1;
+    last = std::max(first, last);
 }
 } // namespace
 
@@ -87,13 +115,36 @@ float DrivingLine::projectOrdered(const std::vector<rl::Vec3>& line, const std::
     if (n < 2) {
         return projectOver(line, along, p, from, to, offset, 1, n);
     }
-    const auto begin = along.begin() + 1;
-    const auto end = along.begin() + static_cast<std::ptrdiff_t>(n);
-    const std::size_t first = static_cast<std::size_t>(std::lower_bound(begin, end, from) - along.begin());
-    // The first piece to begin after `to` is the one after the first point beyond it.
-    const std::size_t last =
-        static_cast<std::size_t>(std::upper_bound(along.begin(), end - 1, to) - along.begin()) + 1;
-    return projectOver(line, along, p, from, to, offset, first, std::max(first, last));
+    std::size_t first = 0;
+    std::size_t last = 0;
+    windowOf(along, n, from, to, first, last);
+    return projectOver(line, along, p, from, to, offset, first, last);
+}
+
+void DrivingLine::piecesFor(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
+                            const rl::Vec3& p, Pieces& out) {
+    const std::size_t n = std::min(line.size(), along.size());
+    out.s.assign(n, 0.0f);
+    out.d2.assign(n, 0.0f);
+    for (std::size_t k = 1; k < n; ++k) {
+        pieceOf(line, along, p, k, out.s[k], out.d2[k]);
+    }
+}
+
+float DrivingLine::projectOrderedOver(const std::vector<float>& along, const Pieces& pieces, float from,
+                                      float to, float* offset) {
+    const std::size_t n = std::min(pieces.s.size(), along.size());
+    const auto piece = [&](std::size_t k, float& s, float& d2) {
+        s = pieces.s[k];
+        d2 = pieces.d2[k];
+    };
+    if (n < 2) {
+        return projectOver(along, from, to, offset, 1, n, piece);
+    }
+    std::size_t first = 0;
+    std::size_t last = 0;
+    windowOf(along, n, from, to, first, last);
+    return projectOver(along, from, to, offset, first, last, piece);
 }
 
 rl::Vec3 DrivingLine::pointAt(const std::vector<rl::Vec3>& line, const std::vector<float>& along,

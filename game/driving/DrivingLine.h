@@ -31,6 +31,17 @@ public:
     static bool ordered(const std::vector<float>& along);
     static float projectOrdered(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
                                 const rl::Vec3& p, float from, float to, float* offset = nullptr);
+    // projectOrdered for a point asked about again and again with other windows: what each piece of
+    // the line gives the point (where along the line its nearest point lies and the square of its
+    // ground distance), worked out once, then the window's answer from those.
+    struct Pieces {
+        std::vector<float> s;
+        std::vector<float> d2;
+    };
+    static void piecesFor(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
+                          const rl::Vec3& p, Pieces& out);
+    static float projectOrderedOver(const std::vector<float>& along, const Pieces& pieces, float from,
+                                    float to, float* offset = nullptr);
     // The point that lies the distance along the line (clamped to its ends), and the heading there.
     static rl::Vec3 pointAt(const std::vector<rl::Vec3>& line, const std::vector<float>& along,
                             float distance, rl::Vec3* heading = nullptr);

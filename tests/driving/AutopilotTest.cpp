@@ -145,7 +145,8 @@ namespace {
 
 // The autopilot finds where the bus is on its line in a window around where it was: for a line whose
 // distances never fall, only the pieces in the window are looked at, and the answer must be the
-// whole search's to the bit (ties between pieces, zero-length pieces, windows off either end).
+// whole search's to the bit (ties between pieces, zero-length pieces, windows off either end). A stop
+// is projected step after step from what each piece gave it once: the same answers again.
 TEST(DrivingLineProjection, AWindowOfAnOrderedLineGivesWhatTheWholeSearchGives) {
     const std::vector<rl::Vec3> line = {{0, 0, 0}, {0, 0, 10}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0},
                                         {1, 0, 0}, {1, 0, 20}, {1, 0, 20}, {-5, 0, 25}, {-5, 0, 40}};
@@ -159,15 +160,33 @@ TEST(DrivingLineProjection, AWindowOfAnOrderedLineGivesWhatTheWholeSearchGives) 
         {86.5f, 200},        {-50, -10}, {200, 300}, {30, 20}, {nan, 40}, {0, nan}, {along[5], along[6]},
         {along[1], along[2]}};
     for (const rl::Vec3& p : places) {
+        game::DrivingLine::Pieces pieces;
+        game::DrivingLine::piecesFor(line, along, p, pieces);
         for (const auto& [from, to] : windows) {
             SCOPED_TRACE(::testing::Message() << "at " << p.x << "," << p.z << " in " << from << ".." << to);
             float wholeOff = 0;
             float windowOff = 0;
+            float keptOff = 0;
             const float whole = game::DrivingLine::project(line, along, p, from, to, &wholeOff);
             const float window = game::DrivingLine::projectOrdered(line, along, p, from, to, &windowOff);
+            const float kept = game::DrivingLine::projectOrderedOver(along, pieces, from, to, &keptOff);
             EXPECT_EQ(std::bit_cast<std::uint32_t>(whole), std::bit_cast<std::uint32_t>(window));
             EXPECT_EQ(std::bit_cast<std::uint32_t>(wholeOff), std::bit_cast<std::uint32_t>(windowOff));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(whole), std::bit_cast<std::uint32_t>(kept));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(wholeOff), std::bit_cast<std::uint32_t>(keptOff));
         }
+    }
+    // A line of one point, and none.
+    for (const std::vector<rl::Vec3>& few : {std::vector<rl::Vec3>{{3, 0, 4}}, std::vector<rl::Vec3>{}}) {
+        const std::vector<float> at = game::DrivingLine::distances(few);
+        game::DrivingLine::Pieces pieces;
+        game::DrivingLine::piecesFor(few, at, {1, 0, 1}, pieces);
+        float off = 0;
+        float keptOff = 0;
+        EXPECT_EQ(
+            std::bit_cast<std::uint32_t>(game::DrivingLine::projectOrdered(few, at, {1, 0, 1}, 2, 9, &off)),
+            std::bit_cast<std::uint32_t>(game::DrivingLine::projectOrderedOver(at, pieces, 2, 9, &keptOff)));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(off), std::bit_cast<std::uint32_t>(keptOff));
     }
     EXPECT_FALSE(game::DrivingLine::ordered({0, 1, nan, 3}));
     EXPECT_FALSE(game::DrivingLine::ordered({0, 2, 1}));

@@ -186,7 +186,8 @@ bool RecastNavigation::Impl::nearestEnd(const rl::Vec3& p, dtPolyRef& ref, rl::V
             rl::Vec3 fresh;
             const bool freshFound = nearest(p, freshRef, fresh);
             assert(freshFound == known.found &&
-                   (!freshFound || (freshRef == known.ref && sameBits(&fresh.x, &known.out.x, 3))) &&
+                   (!freshFound ||
+                    (freshRef == known.ref && std::memcmp(&fresh, &known.out, sizeof(fresh)) == 0)) &&
                    "a kept end differs from a fresh one");
 #endif
             ref = known.ref;
@@ -221,8 +222,11 @@ rl::Vec3 RecastNavigation::Impl::exactCorner(const rl::Vec3& p) {
         std::memcpy(known.p, at, sizeof(at));
         known.out = exact(p);
     }
-    assert(sameBits(&known.out.x, &exact(p).x, 1) && sameBits(&known.out.y, &exact(p).y, 1) &&
-           sameBits(&known.out.z, &exact(p).z, 1) && "a kept corner height differs from a fresh one");
+#ifndef NDEBUG
+    const rl::Vec3 fresh = exact(p);
+    assert(std::memcmp(&known.out, &fresh, sizeof(fresh)) == 0 &&
+           "a kept corner height differs from a fresh one");
+#endif
     return known.out;
 }
 
