@@ -67,6 +67,24 @@ Vec3 Quat::eulerAngles() const {
     return {wrap360(ex * kRad2Deg), wrap360(ey * kRad2Deg), wrap360(ez * kRad2Deg)};
 }
 
+float Quat::eulerYaw() const {
+    // eulerAngles()'s own steps for the yaw.
+    const Quat q = normalized();
+    const float m12 = 2.0f * (q.y * q.z - q.w * q.x);
+    const float sx = std::clamp(-m12, -1.0f, 1.0f);
+    float ey = 0;
+    if (std::fabs(sx) < 0.9999f) {
+        const float m02 = 2.0f * (q.x * q.z + q.w * q.y);
+        const float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+        ey = std::atan2(m02, m22);
+    } else {
+        const float m20 = 2.0f * (q.x * q.z - q.w * q.y);
+        const float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
+        ey = std::atan2(-m20, m00);
+    }
+    return wrap360(ey * kRad2Deg);
+}
+
 Quat Quat::lookRotation(const Vec3& forward, const Vec3& up) {
     const Vec3 f = forward.normalized();
     if (f.sqrLength() < 1e-12f) {

@@ -696,14 +696,12 @@ void Autopilot::refreshChecks(double now) {
         return;
     }
     line_.refreshedAt = now;
-    std::unordered_set<const rl::Component*> known(line_.seen.begin(), line_.seen.end());
     rl::GameObject* root = activeLevelRoot();
     auto consider = [&](const rl::Component* c, int kind) {
-        if (known.count(c) || !c->gameObject()->activeInHierarchy()) {
+        if (line_.seen.count(c) || !c->gameObject()->activeInHierarchy()) {
             return;
         }
-        known.insert(c);
-        line_.seen.push_back(c);
+        line_.seen.insert(c);
         Check check;
         check.check = c;
         check.kind = kind;

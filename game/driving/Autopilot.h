@@ -6,6 +6,7 @@
 #include "rl/Reflection.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace rl {
@@ -87,7 +88,7 @@ private:
         float hurdleAt = -1; // break mode: where along the line the hurdle to hit is
         rl::Vec3 hurdle{};
         double refreshedAt = -1;
-        std::vector<const rl::Component*> seen; // checks looked at already, on the line or not
+        std::unordered_set<const rl::Component*> seen; // checks looked at already, on the line or not
         // The stop ahead, projected onto the line every step: what each piece of the line gives it.
         bool stopKnown = false;
         rl::Vec3 stopAt{};

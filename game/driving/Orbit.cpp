@@ -101,7 +101,7 @@ void Orbit::LateUpdate() {
 
         const rl::Transform& aim = point->transform();
         const rl::Quat wanted =
-            rl::Quat::euler(rotationXAxis, rotationYAxis + aim.eulerAngles().y, rotationZAxis);
+            rl::Quat::euler(rotationXAxis, rotationYAxis + aim.rotation().eulerYaw(), rotationZAxis);
         rl::Transform& self = transform();
         self.setRotation(rl::nlerp(self.rotation(), wanted, rl::clamp01(2.0f * time.smoothDeltaTime)));
         self.setPosition(aim.position() + self.rotation() * rl::Vec3{0, 0, -distance});

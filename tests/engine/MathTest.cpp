@@ -3,10 +3,14 @@
 #include "rl/Log.h"
 #include "rl/Random.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,33 @@ TEST(Math, EulerAnglesOfSimpleTurnsReadBack) {
     EXPECT_NEAR(f.x, 1, 1e-5) << "a quarter turn to the right about Y faces +X";
     const rl::Vec3 neg = rl::Quat::euler(0, -30, 0).eulerAngles();
     EXPECT_NEAR(neg.y, 330, 1e-3) << "angles read back in [0, 360)";
+}
+
+// The yaw alone is the yaw of the three angles to the bit: turns of every kind, near straight up or
+// down (where the roll folds into the yaw), unnormalised and degenerate quaternions.
+TEST(Math, EulerYawIsTheEulerAnglesYaw) {
+    std::vector<rl::Quat> qs = {rl::Quat::identity(),
+                                {0, 0, 0, 0},
+                                {0, 0, 0, -1},
+                                {1e-20f, 0, 0, 1e-20f},
+                                {0.3f, -0.2f, 0.9f, 2.0f},
+                                {0, 1, 0, 0},
+                                {0.7071068f, 0, 0, 0.7071068f},
+                                {-0.7071068f, 0, 0, 0.7071068f},
+                                {0.70712f, 0.001f, 0, 0.70709f}};
+    std::mt19937 random(3u);
+    std::uniform_real_distribution<float> degrees(-400.0f, 400.0f);
+    for (int i = 0; i < 2000; ++i) {
+        const float pitch =
+            i % 4 == 0 ? (i % 8 == 0 ? 90.0f : -89.99f) + degrees(random) * 1e-3f : degrees(random);
+        qs.push_back(rl::Quat::euler(pitch, degrees(random), degrees(random)));
+    }
+    for (const rl::Quat& q : qs) {
+        const float all = q.eulerAngles().y;
+        const float yaw = q.eulerYaw();
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(all), std::bit_cast<std::uint32_t>(yaw))
+            << q.x << " " << q.y << " " << q.z << " " << q.w;
+    }
 }
 
 TEST(Math, LookRotationFacesTheTarget) {

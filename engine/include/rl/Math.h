@@ -81,6 +81,8 @@ struct Quat {
     Quat normalized() const;
     // Euler angles in degrees, each in [0, 360).
     Vec3 eulerAngles() const;
+    // eulerAngles().y, to the bit, without the other two.
+    float eulerYaw() const;
     constexpr bool operator==(const Quat&) const = default;
 };
 
