@@ -722,6 +722,7 @@ void Autopilot::refreshChecks(double now) {
     }
     std::sort(line_.checks.begin(), line_.checks.end(),
               [](const Check& a, const Check& b) { return a.in < b.in; });
+    line_.firstOpen = 0;
 
     // Breaking the rules: the first hurdle of the level past its own last rule check.
     if (breakRules && root) {
@@ -765,8 +766,13 @@ float Autopilot::lineRules(const CarController& car, float wanted, double now) {
     const float s = line_.s;
     const float speedMs = car.speed() / kKmh;
     bool pending = false; // a check not yet judged lies ahead
-    for (Check& c : line_.checks) {
-        if (c.check->destroyed()) {
+    // A check judged once stays judged and asks nothing more (most of them, far behind the bus).
+    while (line_.firstOpen < line_.checks.size() && line_.checks[line_.firstOpen].judged) {
+        ++line_.firstOpen;
+    }
+    for (std::size_t i = line_.firstOpen; i < line_.checks.size(); ++i) {
+        Check& c = line_.checks[i];
+        if (c.judged || c.check->destroyed()) {
             continue;
         }
         const rl::GameObject& o = *c.check->gameObject();
@@ -874,7 +880,9 @@ void Autopilot::driveAlongLine(CarController& car, rl::GameObject* levelRoot) {
     const float s = line_.s;
 
     // The line's own speeds, braking in time for the slower stretches ahead.
-    float wantedMs = std::numeric_limits<float>::max();
+    // The least of the square roots is the square root of the least (a square root is rounded
+    // correctly, so it never falls as its argument grows; a NaN is passed over by both mins).
+    float leastSquare = std::numeric_limits<float>::infinity();
     const auto first = std::lower_bound(line_.along.begin(), line_.along.end(), s) - line_.along.begin();
     for (auto k = std::max<std::ptrdiff_t>(first - 1, 0);
          k < static_cast<std::ptrdiff_t>(line_.points.size()); ++k) {
@@ -883,8 +891,9 @@ void Autopilot::driveAlongLine(CarController& car, rl::GameObject* levelRoot) {
             break;
         }
         const float v = line_.speeds[static_cast<std::size_t>(k)];
-        wantedMs = std::min(wantedMs, std::sqrt(v * v + 2.0f * kPlannedBraking * std::max(d, 0.0f)));
+        leastSquare = std::min(leastSquare, v * v + 2.0f * kPlannedBraking * std::max(d, 0.0f));
     }
+    const float wantedMs = std::min(std::numeric_limits<float>::max(), std::sqrt(leastSquare));
     float wanted = wantedMs * kKmh;
 
     rl::Component* point = routePointUnder(levelRoot);
@@ -909,7 +918,8 @@ void Autopilot::driveAlongLine(CarController& car, rl::GameObject* levelRoot) {
     }
     // Into the hurdle once no rule check is left before it.
     bool checksBefore = false;
-    for (const Check& c : line_.checks) {
+    for (std::size_t i = line_.firstOpen; i < line_.checks.size(); ++i) {
+        const Check& c = line_.checks[i];
         checksBefore = checksBefore || (!c.judged && c.in < line_.hurdleAt);
     }
     if (breakRules && !checksBefore && line_.hurdleAt >= 0 && line_.hurdleAt - s < 35.0f &&

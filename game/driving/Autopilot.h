@@ -85,7 +85,8 @@ private:
         bool ordered = false;      // `along` is finite and never falls: projections look at a window
         float s = -1;
         std::vector<Check> checks;
-        float hurdleAt = -1; // break mode: where along the line the hurdle to hit is
+        std::size_t firstOpen = 0; // every check before this one has been judged
+        float hurdleAt = -1;       // break mode: where along the line the hurdle to hit is
         rl::Vec3 hurdle{};
         double refreshedAt = -1;
         std::unordered_set<const rl::Component*> seen; // checks looked at already, on the line or not
