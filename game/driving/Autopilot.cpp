@@ -104,10 +104,11 @@ void treePlace(const rl::GameObject& o, const std::vector<rl::GameObject*>& root
 }
 
 // The stop signs (0), speed checks (1) and traffic lights (2) that are on, per root of the world and
-// in the order a walk of the tree would meet them. The city has thousands of objects and about a
-// hundred checks: they come from the world's lists of each class and are put in the tree's order,
-// rather than found by walking everything.
-std::vector<CheckLists> checksByRoot(const rl::World& world) {
+// in the order a walk of the tree would meet them, less those in `known`. The city has thousands of
+// objects and about a hundred checks: they come from the world's lists of each class and are put in
+// the tree's order, rather than found by walking everything.
+std::vector<CheckLists> checksByRoot(const rl::World& world,
+                                     const std::unordered_set<const rl::Component*>& known) {
     const std::vector<rl::GameObject*> roots = world.allRoots();
     struct Found {
         std::vector<int> place; // root, then sibling places down to the object, then the component's
@@ -120,7 +121,7 @@ std::vector<CheckLists> checksByRoot(const rl::World& world) {
     for (int kind = 0; kind < 3; ++kind) {
         for (const rl::Component* c : world.componentsOfClass(*kinds[static_cast<std::size_t>(kind)])) {
             const rl::GameObject* o = c->gameObject();
-            if (c->destroyed() || !o || !o->activeInHierarchy()) {
+            if (c->destroyed() || !o || !o->activeInHierarchy() || known.count(c)) {
                 continue;
             }
             Found f{{}, kind, c};
@@ -154,6 +155,9 @@ std::vector<CheckLists> checksByRoot(const rl::World& world) {
     for (std::size_t r = 0; r < roots.size(); ++r) {
         CheckLists walked;
         walkChecks(*roots[r], walked);
+        for (auto& list : walked) {
+            std::erase_if(list, [&](const rl::Component* c) { return known.count(c) != 0; });
+        }
         assert(walked == out[r] && "the class lists' checks differ from a walk of the tree");
     }
 #endif
@@ -713,7 +717,8 @@ void Autopilot::refreshChecks(double now) {
         }
     };
     // Root by root, the three kinds apart, each in the tree's order.
-    for (const CheckLists& found : checksByRoot(world())) {
+    // (Those looked at before would be passed over: they are left out at once.)
+    for (const CheckLists& found : checksByRoot(world(), line_.seen)) {
         for (int kind = 0; kind < 3; ++kind) {
             for (const rl::Component* c : found[static_cast<std::size_t>(kind)]) {
                 consider(c, kind);
