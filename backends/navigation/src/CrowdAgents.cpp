@@ -390,10 +390,19 @@ void RecastNavigation::Impl::writePosition(AgentRecord& record, const rl::Vec3& 
     takeParentPlace(*a.gameObject(), record.putParent);
 }
 
-void RecastNavigation::Impl::readTarget(AgentRecord& record, const dtCrowdAgent& crowdAgent) {
-    const dtCrowdAgent* ag = &crowdAgent;
+void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
     rl::NavMeshAgent& a = *record.agent;
     rl::NavAgentState& state = a.navState();
+    if (!crowd || record.slot < 0) {
+        state.onNavMesh = false;
+        state.velocity = {};
+        state.hasPath = false;
+        return;
+    }
+    const dtCrowdAgent* ag = crowd->getAgent(record.slot);
+    if (!ag || !ag->active) {
+        return;
+    }
     state.onNavMesh = ag->state != DT_CROWDAGENT_STATE_INVALID;
     state.velocity = toVec3(ag->vel);
     if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
@@ -447,22 +456,6 @@ void RecastNavigation::Impl::readTarget(AgentRecord& record, const dtCrowdAgent&
         record.closing = false;
         break;
     }
-}
-
-void RecastNavigation::Impl::readBack(AgentRecord& record, float dt) {
-    rl::NavMeshAgent& a = *record.agent;
-    rl::NavAgentState& state = a.navState();
-    if (!crowd || record.slot < 0) {
-        state.onNavMesh = false;
-        state.velocity = {};
-        state.hasPath = false;
-        return;
-    }
-    const dtCrowdAgent* ag = crowd->getAgent(record.slot);
-    if (!ag || !ag->active) {
-        return;
-    }
-    readTarget(record, *ag);
     writePosition(record, exactOf(record, ag->npos));
 
     if (!a.updateRotation || dt <= 0) {

@@ -192,8 +192,6 @@ struct RecastNavigation::Impl {
     void apply(AgentRecord& record, const AgentParams& params);
     void sync(AgentRecord& record);
     void readBack(AgentRecord& record, float dt);
-    // The agent's state from its crowd agent's: path, distance left, arrival.
-    void readTarget(AgentRecord& record, const dtCrowdAgent& crowdAgent);
     // Of the agents closing on one spot, lets the nearest step straight in. `rested`: the step's
     // update left out the agents at rest (`RestingAgents::leftOut`).
     void arbitrateArrivals(bool rested);
