@@ -85,7 +85,8 @@ BusRaycastVehicle::Inputs BusRaycastVehicle::inputsOf(int index) const {
     return in;
 }
 
-void BusRaycastVehicle::workOutPlace(btWheelInfo& wheel) {
+void BusRaycastVehicle::workOutPlace(int index) {
+    btWheelInfo& wheel = m_wheelInfo[index];
     // updateWheelTransformsWS(wheel, false): the hard point, direction and axle in the world.
     wheel.m_raycastInfo.m_isInContact = false;
     const btTransform& chassisTrans = getRigidBody()->getCenterOfMassTransform();
@@ -101,15 +102,6 @@ void BusRaycastVehicle::workOutPlace(btWheelInfo& wheel) {
 
     const btQuaternion rotatingOrn(right, -wheel.m_rotation);
     const btMatrix3x3 rotatingMat(rotatingOrn);
-    // steeringMat * rotatingMat, which for a wheel that doesn't steer is rotatingMat itself (below).
-    btMatrix3x3 turned;
-    if (unsteered(wheel.m_steering, up, rotatingMat)) {
-        turned = rotatingMat;
-    } else {
-        const btQuaternion steeringOrn(up, wheel.m_steering);
-        const btMatrix3x3 steeringMat(steeringOrn);
-        turned = steeringMat * rotatingMat;
-    }
 
     btMatrix3x3 basis2;
     basis2[0][getRightAxis()] = -right[0];
@@ -122,34 +114,55 @@ void BusRaycastVehicle::workOutPlace(btWheelInfo& wheel) {
     basis2[1][getForwardAxis()] = fwd[1];
     basis2[2][getForwardAxis()] = fwd[2];
 
-    wheel.m_worldTransform.setBasis(turned * basis2);
+    steer(wheel, rotatingMat, basis2);
     wheel.m_worldTransform.setOrigin(wheel.m_raycastInfo.m_hardPointWS +
                                      wheel.m_raycastInfo.m_wheelDirectionWS *
                                          wheel.m_raycastInfo.m_suspensionLength);
+    if (index < kMostWheels) {
+        turns_[static_cast<std::size_t>(index)] = {rotatingMat, basis2, true};
+    }
+}
+
+void BusRaycastVehicle::steer(btWheelInfo& wheel, const btMatrix3x3& rotatingMat, const btMatrix3x3& basis2) {
+    // steeringMat * rotatingMat, which for a wheel that doesn't steer is rotatingMat itself (above).
+    const btVector3 up = -wheel.m_raycastInfo.m_wheelDirectionWS;
+    btMatrix3x3 turned;
+    if (unsteered(wheel.m_steering, up, rotatingMat)) {
+        turned = rotatingMat;
+    } else {
+        const btQuaternion steeringOrn(up, wheel.m_steering);
+        const btMatrix3x3 steeringMat(steeringOrn);
+        turned = steeringMat * rotatingMat;
+    }
+    wheel.m_worldTransform.setBasis(turned * basis2);
+}
+
+void BusRaycastVehicle::checkAgainstBullet([[maybe_unused]] int wheel) {
+#ifndef NDEBUG
+    // Bullet's own place, worked out on the side, compared with ours by the bits.
+    const btWheelInfo ours = m_wheelInfo[wheel];
+    updateWheelTransform(wheel, false);
+    const btWheelInfo bullet = m_wheelInfo[wheel];
+    m_wheelInfo[wheel] = ours;
+    assert(same(ours.m_worldTransform, bullet.m_worldTransform) &&
+           same(ours.m_raycastInfo.m_hardPointWS, bullet.m_raycastInfo.m_hardPointWS) &&
+           same(ours.m_raycastInfo.m_wheelDirectionWS, bullet.m_raycastInfo.m_wheelDirectionWS) &&
+           same(ours.m_raycastInfo.m_wheelAxleWS, bullet.m_raycastInfo.m_wheelAxleWS) &&
+           ours.m_raycastInfo.m_isInContact == bullet.m_raycastInfo.m_isInContact &&
+           "a wheel's place differs from Bullet's");
+#endif
 }
 
 void BusRaycastVehicle::placeWheel(int wheel) {
     if (!keepPlaces || getRightAxis() == getUpAxis() || getUpAxis() == getForwardAxis() ||
         getRightAxis() == getForwardAxis()) {
         updateWheelTransform(wheel, false);
+        if (wheel >= 0 && wheel < kMostWheels) {
+            turns_[static_cast<std::size_t>(wheel)].valid = false;
+        }
     } else {
-#ifndef NDEBUG
-        // Debug builds check the place against Bullet's own.
-        const btWheelInfo before = m_wheelInfo[wheel];
-        updateWheelTransform(wheel, false);
-        const btWheelInfo bullet = m_wheelInfo[wheel];
-        m_wheelInfo[wheel] = before;
-#endif
-        workOutPlace(m_wheelInfo[wheel]);
-#ifndef NDEBUG
-        const btWheelInfo& ours = m_wheelInfo[wheel];
-        assert(same(ours.m_worldTransform, bullet.m_worldTransform) &&
-               same(ours.m_raycastInfo.m_hardPointWS, bullet.m_raycastInfo.m_hardPointWS) &&
-               same(ours.m_raycastInfo.m_wheelDirectionWS, bullet.m_raycastInfo.m_wheelDirectionWS) &&
-               same(ours.m_raycastInfo.m_wheelAxleWS, bullet.m_raycastInfo.m_wheelAxleWS) &&
-               ours.m_raycastInfo.m_isInContact == bullet.m_raycastInfo.m_isInContact &&
-               "a wheel's place differs from Bullet's");
-#endif
+        workOutPlace(wheel);
+        checkAgainstBullet(wheel);
     }
     if (wheel >= 0 && wheel < kMostWheels) {
         kept_[static_cast<std::size_t>(wheel)] = inputsOf(wheel);
@@ -359,7 +372,23 @@ void BusRaycastVehicle::updateVehicle(btScalar step) {
             // Compared as bits (a struct's == on floats would take -0 for 0 and never match a NaN).
             const Inputs now = inputsOf(i);
             const Inputs& was = kept_[static_cast<std::size_t>(i)];
-            if (std::memcmp(&now, &was, sizeof(Inputs)) == 0) {
+            Inputs withOldSteering = now;
+            withOldSteering.steering = was.steering;
+            const bool steered = std::memcmp(&now, &was, sizeof(Inputs)) != 0;
+            if (steered && turns_[static_cast<std::size_t>(i)].valid &&
+                std::memcmp(&withOldSteering, &was, sizeof(Inputs)) == 0) {
+                // Only the steering moved: the wheel's hard point, direction and axle, its rolling turn
+                // and its frame are what they were worked out as, from the same inputs; only the
+                // steering turn and the products after it are worked out again.
+                btWheelInfo& wheel = m_wheelInfo[i];
+                wheel.m_raycastInfo.m_isInContact = false;
+                const KeptTurns& turns = turns_[static_cast<std::size_t>(i)];
+                steer(wheel, turns.rolling, turns.frame);
+                kept_[static_cast<std::size_t>(i)] = now;
+                checkAgainstBullet(i);
+                continue;
+            }
+            if (!steered) {
                 btWheelInfo& wheel = m_wheelInfo[i];
 #ifndef NDEBUG
                 // Debug builds check the kept place against a fresh one.

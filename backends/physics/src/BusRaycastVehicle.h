@@ -56,12 +56,24 @@ private:
 
     // Bullet's updateWheelTransform(wheel, false), rayCast less its first step (see above) and
     // updateFriction, in their order.
-    void workOutPlace(btWheelInfo& wheel);
+    void workOutPlace(int wheel);
+    // The end of a wheel's place: its steering turn and the products (the rest of it worked out).
+    void steer(btWheelInfo& wheel, const btMatrix3x3& rotatingMat, const btMatrix3x3& basis2);
+    // Debug builds: the wheel's place is Bullet's own, to the bit.
+    void checkAgainstBullet(int wheel);
     void castWheelRay(btWheelInfo& wheel, btRigidBody& ground);
     void tyres(btScalar step);
 
     btVehicleRaycaster* raycaster_; // Bullet's own pointer to it is its private
     std::array<Inputs, kMostWheels> kept_{};
+    // The parts of each wheel's kept place that don't depend on its steering: its rolling turn and its
+    // frame (axle, up, forward), as workOutPlace last made them (not valid after Bullet's own did).
+    struct KeptTurns {
+        btMatrix3x3 rolling;
+        btMatrix3x3 frame;
+        bool valid = false;
+    };
+    std::array<KeptTurns, kMostWheels> turns_{};
     std::array<bool, kMostWheels> keptValid_{};
     // updateFriction's per-wheel working (Bullet keeps its own, private, which nothing else reads).
     std::array<btVector3, kMostWheels> forward_{};
