@@ -61,6 +61,64 @@ bool unsteered(btScalar steering, const btVector3& up, const btMatrix3x3& rotati
     }
     return true;
 }
+bool plusZero(btScalar x) {
+    return std::bit_cast<std::uint32_t>(x) == 0;
+}
+bool plusZeros(const btVector3& v) {
+    return plusZero(v.x()) && plusZero(v.y()) && plusZero(v.z());
+}
+// Finite, and small enough that products of two such numbers, summed by threes, stay finite.
+bool modest(const btVector3& v) {
+    return btFabs(v.x()) <= BT_LARGE_FLOAT && btFabs(v.y()) <= BT_LARGE_FLOAT &&
+           btFabs(v.z()) <= BT_LARGE_FLOAT;
+}
+
+// Whether a body is ground that nothing moves: no inverse mass, no inverse inertia, no velocity (all
+// +0 by their bits), and a place of modest numbers. Bullet's fixed body, which the wheels stand on, is
+// one. With such ground and a contact point of modest numbers, each of Bullet's terms for the ground
+// in the tyres' arithmetic is a zero: its velocity at the point is +0 (+0 plus a cross product of
+// zeros), so the chassis's velocity less it is the chassis's own; its share of an impulse's
+// denominator is +0 (+0 plus a dot product of zeros), so adding it is adding +0; and its share of the
+// side friction's (a dot product of zeros) adds to the chassis's share, which is neither 0 nor
+// infinite where it is left out, nothing. An impulse applied to it does nothing.
+bool stillGround(const btRigidBody& ground) {
+    const btMatrix3x3& inertia = ground.getInvInertiaTensorWorld();
+    const btMatrix3x3& basis = ground.getCenterOfMassTransform().getBasis();
+    return plusZero(ground.getInvMass()) && plusZeros(ground.getInvInertiaDiagLocal()) &&
+           plusZeros(inertia[0]) && plusZeros(inertia[1]) && plusZeros(inertia[2]) &&
+           plusZeros(ground.getLinearVelocity()) && plusZeros(ground.getAngularVelocity()) &&
+           modest(ground.getCenterOfMassPosition()) && modest(basis[0]) && modest(basis[1]) &&
+           modest(basis[2]);
+}
+
+// Bullet's resolveSingleBilateral (btContactConstraint.cpp) for a chassis on still ground (above), its
+// ground terms left out: the side impulse along `normal` that stops the chassis's point `pos` sliding
+// that way. False, having changed nothing, where the chassis's share of the denominator is 0 or not
+// finite (Bullet's own then).
+bool sideImpulseOnStillGround(const btRigidBody& body1, const btVector3& pos1, const btVector3& normal,
+                              btScalar& impulse) {
+    const btScalar normalLenSqr = normal.length2();
+    if (normalLenSqr > btScalar(1.1)) {
+        impulse = btScalar(0.);
+        return true;
+    }
+    const btVector3 rel_pos1 = pos1 - body1.getCenterOfMassPosition();
+    const btVector3 vel = body1.getVelocityInLocalPoint(rel_pos1);
+    // btJacobianEntry's m_Adiag, the chassis's part of it: massInvA + m_0MinvJt.dot(m_aJ).
+    const btMatrix3x3 world2A = body1.getCenterOfMassTransform().getBasis().transpose();
+    const btVector3 aJ = world2A * (rel_pos1.cross(normal));
+    const btVector3 minvJtA = body1.getInvInertiaDiagLocal() * aJ;
+    const btScalar jacDiagAB = body1.getInvMass() + minvJtA.dot(aJ);
+    if (!(btFabs(jacDiagAB) > btScalar(0) && btFabs(jacDiagAB) <= BT_LARGE_FLOAT)) {
+        return false;
+    }
+    const btScalar jacDiagABInv = btScalar(1.) / jacDiagAB;
+    const btScalar rel_vel = normal.dot(vel);
+    const btScalar contactDamping = btScalar(0.2);
+    impulse = -contactDamping * rel_vel * jacDiagABInv;
+    return true;
+}
+
 void put(float* out, const btVector3& v) {
     out[0] = v.x();
     out[1] = v.y();
@@ -235,6 +293,14 @@ void BusRaycastVehicle::tyres(btScalar timeStep) {
     // the tyre's grip gives, then applied to the chassis (and the ground, which doesn't move).
     const int numWheel = getNumWheels();
     btRigidBody& chassis = *getRigidBody();
+    // The ground the wheels stand on (Bullet's fixed body), when it is still ground (see stillGround).
+    const btRigidBody* still = nullptr;
+    for (int i = 0; i < numWheel && !still; i++) {
+        if (const auto* ground = static_cast<const btRigidBody*>(m_wheelInfo[i].m_raycastInfo.m_groundObject);
+            ground && stillGround(*ground)) {
+            still = ground;
+        }
+    }
     int numWheelsOnGround = 0;
     for (int i = 0; i < numWheel; i++) {
         if (m_wheelInfo[i].m_raycastInfo.m_groundObject) {
@@ -260,9 +326,12 @@ void BusRaycastVehicle::tyres(btScalar timeStep) {
             forward_[k] = surfNormalWS.cross(axle_[k]);
             forward_[k].normalize();
 
-            resolveSingleBilateral(chassis, wheelInfo.m_raycastInfo.m_contactPointWS, *groundObject,
-                                   wheelInfo.m_raycastInfo.m_contactPointWS, btScalar(0.), axle_[k],
-                                   sideImpulse_[k], timeStep);
+            const btVector3& pos = wheelInfo.m_raycastInfo.m_contactPointWS;
+            if (groundObject != still || !modest(pos) ||
+                !sideImpulseOnStillGround(chassis, pos, axle_[k], sideImpulse_[k])) {
+                resolveSingleBilateral(chassis, pos, *groundObject, pos, btScalar(0.), axle_[k],
+                                       sideImpulse_[k], timeStep);
+            }
             sideImpulse_[k] *= sideFrictionStiffness2;
         }
     }
@@ -286,18 +355,27 @@ void BusRaycastVehicle::tyres(btScalar timeStep) {
                     wheelInfo.m_brake ? wheelInfo.m_brake : defaultRollingFrictionImpulse;
                 const btVector3& frictionPosWorld = wheelInfo.m_raycastInfo.m_contactPointWS;
                 const btVector3& frictionDirectionWorld = forward_[k];
+                // On still ground (and a contact point of modest numbers) the ground's share of the
+                // denominator is +0 and its velocity at the point +0 (see stillGround).
+                const bool onStill =
+                    groundObject == still && modest(frictionPosWorld) && modest(frictionDirectionWorld);
                 const btScalar denom0 =
                     chassis.computeImpulseDenominator(frictionPosWorld, frictionDirectionWorld);
                 const btScalar denom1 =
-                    groundObject->computeImpulseDenominator(frictionPosWorld, frictionDirectionWorld);
+                    onStill
+                        ? btScalar(0)
+                        : groundObject->computeImpulseDenominator(frictionPosWorld, frictionDirectionWorld);
                 const btScalar relaxation = 1.f;
                 const btScalar jacDiagABInv = relaxation / (denom0 + denom1);
 
                 const btVector3 relPos1 = frictionPosWorld - chassis.getCenterOfMassPosition();
-                const btVector3 relPos2 = frictionPosWorld - groundObject->getCenterOfMassPosition();
                 const btVector3 vel1 = chassis.getVelocityInLocalPoint(relPos1);
-                const btVector3 vel2 = groundObject->getVelocityInLocalPoint(relPos2);
-                const btVector3 vel = vel1 - vel2;
+                btVector3 vel = vel1;
+                if (!onStill) {
+                    const btVector3 relPos2 = frictionPosWorld - groundObject->getCenterOfMassPosition();
+                    const btVector3 vel2 = groundObject->getVelocityInLocalPoint(relPos2);
+                    vel = vel1 - vel2;
+                }
                 const btScalar vrel = frictionDirectionWorld.dot(vel);
                 btScalar j1 = -vrel * jacDiagABInv / btScalar(numWheelsOnGround);
                 btSetMin(j1, maxImpulse);
@@ -346,16 +424,18 @@ void BusRaycastVehicle::tyres(btScalar timeStep) {
         }
         if (sideImpulse_[k] != btScalar(0.)) {
             auto* groundObject = static_cast<btRigidBody*>(m_wheelInfo[wheel].m_raycastInfo.m_groundObject);
-            const btVector3 rel_pos2 =
-                wheelInfo.m_raycastInfo.m_contactPointWS - groundObject->getCenterOfMassPosition();
             const btVector3 sideImp = axle_[k] * sideImpulse_[k];
             // Bullet's roll influence, about the chassis's own up (its ROLLING_INFLUENCE_FIX).
             const btVector3 vChassisWorldUp =
                 chassis.getCenterOfMassTransform().getBasis().getColumn(getUpAxis());
             rel_pos -= vChassisWorldUp * (vChassisWorldUp.dot(rel_pos) * (1.f - wheelInfo.m_rollInfluence));
             chassis.applyImpulse(sideImp, rel_pos);
-            // The friction's push back on the ground.
-            groundObject->applyImpulse(-sideImp, rel_pos2);
+            // The friction's push back on the ground, which still ground doesn't feel.
+            if (groundObject != still) {
+                const btVector3 rel_pos2 =
+                    wheelInfo.m_raycastInfo.m_contactPointWS - groundObject->getCenterOfMassPosition();
+                groundObject->applyImpulse(-sideImp, rel_pos2);
+            }
         }
     }
 }
