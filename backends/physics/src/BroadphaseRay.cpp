@@ -43,10 +43,6 @@ BroadphaseRay::BroadphaseRay(const btVector3& from, const btVector3& to,
         signs_[i] = inverse_[i] < btScalar(0); // as Bullet's `< 0.0`: a float is exact as a double
     }
     lambdaMax_ = direction.dot(to - from);
-    fromTrans_.setIdentity();
-    fromTrans_.setOrigin(from);
-    toTrans_.setIdentity();
-    toTrans_.setOrigin(to);
 }
 
 void BroadphaseRay::give(const btBroadphaseProxy* proxy) const {
@@ -55,7 +51,15 @@ void BroadphaseRay::give(const btBroadphaseProxy* proxy) const {
     }
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (callback_.needsCollision(object->getBroadphaseHandle())) {
-        btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, object, object->getCollisionShape(),
+        // The ray's ends as transforms, as btCollisionWorld::rayTest makes them (only shapes our
+        // callbacks leave to Bullet come here: the boxes they cut themselves).
+        btTransform fromTrans;
+        fromTrans.setIdentity();
+        fromTrans.setOrigin(from_);
+        btTransform toTrans;
+        toTrans.setIdentity();
+        toTrans.setOrigin(to_);
+        btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
                                         object->getWorldTransform(), callback_);
     }
 }

@@ -44,8 +44,6 @@ private:
     btVector3 inverse_;
     unsigned int signs_[3];
     btScalar lambdaMax_;
-    btTransform fromTrans_;
-    btTransform toTrans_;
     btCollisionWorld::RayResultCallback& callback_;
 };
 

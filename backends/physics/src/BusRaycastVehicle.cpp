@@ -18,6 +18,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <xmmintrin.h>
 
 // Bullet's tyres scale every side impulse by this (1), a setting of its library.
 extern btScalar sideFrictionStiffness2;
@@ -119,6 +120,53 @@ bool sideImpulseOnStillGround(const btRigidBody& body1, const btVector3& pos1, c
     return true;
 }
 
+// Bullet's matrix and vector products, four lanes at a time. Each lane does the float operations the
+// scalar code does for its element, in the same order (a product is the same whichever factor comes
+// first), so the results are the same to the bit; the fourth lane is left out of the results.
+__m128 lanes(const btVector3& v) {
+    return _mm_loadu_ps(&v[0]);
+}
+btVector3 vectorOf(__m128 v) {
+    alignas(16) float out[4];
+    _mm_store_ps(out, v);
+    return {out[0], out[1], out[2]};
+}
+// The columns of a basis, as lanes: column j's lane i is row i's element j.
+struct Columns {
+    __m128 c0, c1, c2;
+};
+Columns columnsOf(const btMatrix3x3& m) {
+    const __m128 r0 = lanes(m[0]);
+    const __m128 r1 = lanes(m[1]);
+    const __m128 r2 = lanes(m[2]);
+    const __m128 r3 = _mm_setzero_ps();
+    const __m128 t0 = _mm_unpacklo_ps(r0, r1); // r0x r1x r0y r1y
+    const __m128 t1 = _mm_unpacklo_ps(r2, r3); // r2x 0 r2y 0
+    const __m128 t2 = _mm_unpackhi_ps(r0, r1); // r0z r1z . .
+    const __m128 t3 = _mm_unpackhi_ps(r2, r3); // r2z 0 . .
+    return {_mm_movelh_ps(t0, t1), _mm_movehl_ps(t1, t0), _mm_movelh_ps(t2, t3)};
+}
+// m * v (btMatrix3x3's operator*): element i is (m[i].x * v.x + m[i].y * v.y) + m[i].z * v.z.
+__m128 times(const Columns& m, const btVector3& v) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c0, _mm_set1_ps(v.x())), _mm_mul_ps(m.c1, _mm_set1_ps(v.y()))),
+                      _mm_mul_ps(m.c2, _mm_set1_ps(v.z())));
+}
+// m1 * m2 (btMatrix3x3's operator*): element (i, j) is m2.tdot j (m1[i]),
+// (m2[0][j] * m1[i][0] + m2[1][j] * m1[i][1]) + m2[2][j] * m1[i][2].
+btMatrix3x3 times(const btMatrix3x3& m1, const btMatrix3x3& m2) {
+    const __m128 r0 = lanes(m2[0]);
+    const __m128 r1 = lanes(m2[1]);
+    const __m128 r2 = lanes(m2[2]);
+    btVector3 rows[3];
+    for (int i = 0; i < 3; ++i) {
+        rows[i] = vectorOf(_mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(r0, _mm_set1_ps(m1[i][0])), _mm_mul_ps(r1, _mm_set1_ps(m1[i][1]))),
+            _mm_mul_ps(r2, _mm_set1_ps(m1[i][2]))));
+    }
+    return btMatrix3x3(rows[0].x(), rows[0].y(), rows[0].z(), rows[1].x(), rows[1].y(), rows[1].z(),
+                       rows[2].x(), rows[2].y(), rows[2].z());
+}
+
 void put(float* out, const btVector3& v) {
     out[0] = v.x();
     out[1] = v.y();
@@ -147,10 +195,13 @@ void BusRaycastVehicle::workOutPlace(int index) {
     btWheelInfo& wheel = m_wheelInfo[index];
     // updateWheelTransformsWS(wheel, false): the hard point, direction and axle in the world.
     wheel.m_raycastInfo.m_isInContact = false;
+    // (The transform's point is its basis times the point, plus its origin, as btTransform's operator().)
     const btTransform& chassisTrans = getRigidBody()->getCenterOfMassTransform();
-    wheel.m_raycastInfo.m_hardPointWS = chassisTrans(wheel.m_chassisConnectionPointCS);
-    wheel.m_raycastInfo.m_wheelDirectionWS = chassisTrans.getBasis() * wheel.m_wheelDirectionCS;
-    wheel.m_raycastInfo.m_wheelAxleWS = chassisTrans.getBasis() * wheel.m_wheelAxleCS;
+    const Columns basis = columnsOf(chassisTrans.getBasis());
+    wheel.m_raycastInfo.m_hardPointWS =
+        vectorOf(_mm_add_ps(times(basis, wheel.m_chassisConnectionPointCS), lanes(chassisTrans.getOrigin())));
+    wheel.m_raycastInfo.m_wheelDirectionWS = vectorOf(times(basis, wheel.m_wheelDirectionCS));
+    wheel.m_raycastInfo.m_wheelAxleWS = vectorOf(times(basis, wheel.m_wheelAxleCS));
 
     // The rest of updateWheelTransform: the steering and rolling turns about the wheel's up and axle.
     const btVector3 up = -wheel.m_raycastInfo.m_wheelDirectionWS;
@@ -190,9 +241,9 @@ void BusRaycastVehicle::steer(btWheelInfo& wheel, const btMatrix3x3& rotatingMat
     } else {
         const btQuaternion steeringOrn(up, wheel.m_steering);
         const btMatrix3x3 steeringMat(steeringOrn);
-        turned = steeringMat * rotatingMat;
+        turned = times(steeringMat, rotatingMat);
     }
-    wheel.m_worldTransform.setBasis(turned * basis2);
+    wheel.m_worldTransform.setBasis(times(turned, basis2));
 }
 
 void BusRaycastVehicle::checkAgainstBullet([[maybe_unused]] int wheel) {

@@ -250,10 +250,9 @@ public:
         struct Ray final : ExactRay {
             Ray(const btVector3& f, const btVector3& t, const btRigidBody& c,
                 const rl::LayerCollisionMatrix& l)
-                : ExactRay(f, t), chassis(c), layers(l) {}
+                : ExactRay(f, t), chassis(c), self(recordOf(&c)), layers(l) {}
             bool wants(const btCollisionObject& object) const override {
                 const BodyRecord* record = recordOf(&object);
-                const BodyRecord* self = recordOf(&chassis);
                 if (&object == &chassis || !record || record->empty || record->kind == BodyKind::Trigger ||
                     record->mover() == self) {
                     return false;
@@ -262,6 +261,7 @@ public:
             }
             bool acceptsPart(const btCollisionObject&, int) const override { return true; }
             const btRigidBody& chassis;
+            const BodyRecord* self;
             const rl::LayerCollisionMatrix& layers;
         };
         Ray ray(from, to, chassis_, impl_.facade.layerCollisions());
