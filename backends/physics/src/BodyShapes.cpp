@@ -5,7 +5,10 @@
 #include "rl/physics/SphereCollider.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 
 namespace backends {
 
@@ -64,6 +67,31 @@ WorldPose worldPose(const rl::GameObject& object, std::vector<const rl::GameObje
     return pose;
 }
 
+namespace {
+// worldPose(object).scale alone: the same products of the local scales from the root down (a pose's
+// scale takes nothing from its position or turn), without working out the place and turn.
+rl::Vec3 worldScale(const rl::GameObject& object) {
+    const rl::GameObject* path[32];
+    std::size_t depth = 0;
+    std::vector<const rl::GameObject*> deep;
+    for (const rl::GameObject* o = &object; o; o = o->parent()) {
+        if (depth < 32) {
+            path[depth++] = o;
+        } else {
+            deep.push_back(o);
+        }
+    }
+    rl::Vec3 scale = WorldPose{}.scale;
+    for (auto it = deep.rbegin(); it != deep.rend(); ++it) {
+        scale = rl::scale(scale, (*it)->transform().localScale());
+    }
+    for (std::size_t i = depth; i-- > 0;) {
+        scale = rl::scale(scale, path[i]->transform().localScale());
+    }
+    return scale;
+}
+} // namespace
+
 WorldPose poseUnder(const rl::GameObject& object, const rl::GameObject& ancestor) {
     const rl::GameObject* path[32];
     std::size_t depth = 0;
@@ -71,7 +99,14 @@ WorldPose poseUnder(const rl::GameObject& object, const rl::GameObject& ancestor
         path[depth++] = o;
     }
     WorldPose pose;
-    pose.scale = worldPose(ancestor).scale;
+    pose.scale = worldScale(ancestor);
+#ifndef NDEBUG
+    const rl::Vec3 full = worldPose(ancestor).scale;
+    assert(std::bit_cast<std::uint32_t>(full.x) == std::bit_cast<std::uint32_t>(pose.scale.x) &&
+           std::bit_cast<std::uint32_t>(full.y) == std::bit_cast<std::uint32_t>(pose.scale.y) &&
+           std::bit_cast<std::uint32_t>(full.z) == std::bit_cast<std::uint32_t>(pose.scale.z) &&
+           "a world scale differs from the world pose's");
+#endif
     for (std::size_t i = depth; i-- > 0;) {
         compose(pose, *path[i]);
     }
