@@ -95,26 +95,29 @@ void BusRig::beforeStep(float dt) {
     float grip[kWheels];
     for (int i = 0; i < kWheels; ++i) {
         grip[i] = raycaster_->gripOfRay(static_cast<std::size_t>(i));
-        vehicle_->getWheelInfo(i).m_frictionSlip = kGrip * grip[i];
+        vehicle_->m_wheelInfo[i].m_frictionSlip = kGrip * grip[i];
     }
     raycaster_->beginStep();
     auto limited = [&](float force, int wheel) { return force * std::min(grip[wheel], 1.0f); };
     const float steer = out.steerAngle * rl::kDeg2Rad;
-    vehicle_->setSteeringValue(steer, FrontLeft);
-    vehicle_->setSteeringValue(steer, FrontRight);
+    // The wheels' steering, drive and brake, as Bullet's setSteeringValue, applyEngineForce and setBrake
+    // set them (each a field of the wheel).
+    auto wheel = [&](int i) -> btWheelInfo& { return vehicle_->m_wheelInfo[i]; };
+    wheel(FrontLeft).m_steering = steer;
+    wheel(FrontRight).m_steering = steer;
     const float drive = frozen ? 0.0f : out.driveForce * 0.5f;
-    vehicle_->applyEngineForce(0.0f, FrontLeft);
-    vehicle_->applyEngineForce(0.0f, FrontRight);
-    vehicle_->applyEngineForce(limited(drive, RearLeft), RearLeft);
-    vehicle_->applyEngineForce(limited(drive, RearRight), RearRight);
+    wheel(FrontLeft).m_engineForce = 0.0f;
+    wheel(FrontRight).m_engineForce = 0.0f;
+    wheel(RearLeft).m_engineForce = limited(drive, RearLeft);
+    wheel(RearRight).m_engineForce = limited(drive, RearRight);
     // Bullet takes a wheel's brake as the most impulse it may use in the step to stop the wheel.
     const float front = frozen ? 0.0f : out.brakeForce * kFrontBrakeShare * 0.5f * dt;
     const float rear =
         frozen ? 0.0f : (out.brakeForce * (1.0f - kFrontBrakeShare) + out.handbrakeForce) * 0.5f * dt;
-    vehicle_->setBrake(limited(front, FrontLeft), FrontLeft);
-    vehicle_->setBrake(limited(front, FrontRight), FrontRight);
-    vehicle_->setBrake(limited(rear, RearLeft), RearLeft);
-    vehicle_->setBrake(limited(rear, RearRight), RearRight);
+    wheel(FrontLeft).m_brake = limited(front, FrontLeft);
+    wheel(FrontRight).m_brake = limited(front, FrontRight);
+    wheel(RearLeft).m_brake = limited(rear, RearLeft);
+    wheel(RearRight).m_brake = limited(rear, RearRight);
     if (frozen) {
         return;
     }
@@ -133,7 +136,7 @@ void BusRig::afterStep() {
     }
     int onGround = 0;
     for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
-        if (vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact) {
+        if (vehicle_->m_wheelInfo[i].m_raycastInfo.m_isInContact) {
             ++onGround;
         }
     }
@@ -146,7 +149,7 @@ void BusRig::afterStep() {
         }
         const int index = static_cast<int>(i);
         vehicle_->placeWheel(index);
-        const btTransform& t = vehicle_->getWheelTransformWS(index);
+        const btTransform& t = vehicle_->m_wheelInfo[index].m_worldTransform; // getWheelTransformWS
         wheel->transform().setPosition(toRl(t.getOrigin()));
         wheel->transform().setRotation(toRl(t.getRotation()));
     }
