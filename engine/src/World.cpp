@@ -80,6 +80,9 @@ World::~World() {
     // Anything left (objects of a scene that was being built when a builder threw) goes quietly.
     hierarchyChanged();
     for (auto& o : objects_) {
+        if (!o) {
+            continue;
+        }
         o->destroyed_ = true;
         for (auto& c : o->components_) {
             c->destroyed_ = true;
@@ -161,64 +164,80 @@ void World::startPass() {
 }
 
 template <void (Component::*Fn)()> void World::dispatch(CallList& list, const char* name) {
-    // Components that join the list during the walk (woken by a call) have not started, so the walk
-    // stops where the list ended when it began. The list may move as it grows: index, don't iterate.
-    std::vector<CallEntry>& items = list.items;
-    const std::size_t n = items.size();
-    // A tombstone is never callable, so a few of them cost the plain walk only their look; the gaps
+    // Components that join the list during the walk (woken by a call) have not started: they wait
+    // aside until the walk is over, so the walk reads the list where it lay when it began.
+    // A tombstone is never called, so a few of them cost the plain walk only their look; the gaps
     // are closed once they make up an eighth of the list.
-    if (list.holes * 8 <= n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (items[i].callable) {
-                Component* c = items[i].component;
-                assert(c->callable_ && !c->destroyed_ && c->started_ && c->enabled_ && c->objectActive_);
-                assert(c->objectActive_ == c->gameObject_->activeInHierarchy_);
-                try {
-                    (c->*Fn)();
-                } catch (...) {
-                    reportComponentError(*c, name, std::current_exception());
-                }
-            }
-        }
+    if (list.holes * 8 > list.items.size()) {
+        dispatchClosing<Fn>(list, name);
         return;
     }
-    // Close the gaps on the way. A component destroyed during the walk (a scene switched in at once)
-    // leaves a tombstone where it stands now.
+    list.walking = true;
+    const std::uintptr_t* at = list.items.data();
+    const std::uintptr_t* const end = at + list.items.size();
+    for (; at != end; ++at) {
+        const std::uintptr_t word = *at;
+        if (word & kNotCalled) [[unlikely]] {
+            continue;
+        }
+        Component* c = reinterpret_cast<Component*>(word);
+        assert(c->callable_ && !c->destroyed_ && c->started_ && c->enabled_ && c->objectActive_);
+        assert(c->objectActive_ == c->gameObject_->activeInHierarchy_);
+        try {
+            (c->*Fn)();
+        } catch (...) {
+            reportComponentError(*c, name, std::current_exception());
+        }
+    }
+    list.walking = false;
+    if (!list.joining.empty()) {
+        // Their places were given as items.size() and on: they stay right.
+        list.items.insert(list.items.end(), list.joining.begin(), list.joining.end());
+        list.joining.clear();
+    }
+}
+
+// The walk that closes the gaps on its way. A component destroyed during the walk (a scene switched
+// in at once) leaves a tombstone where it stands now.
+template <void (Component::*Fn)()> void World::dispatchClosing(CallList& list, const char* name) {
+    std::vector<std::uintptr_t>& items = list.items;
+    const std::size_t n = items.size();
     list.walking = true;
     std::size_t kept = 0;
     std::size_t closed = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const CallEntry e = items[i];
-        if (!e.component) {
+        const std::uintptr_t word = items[i];
+        if (word == kTombstone) {
             ++closed;
             continue;
         }
+        Component* c = reinterpret_cast<Component*>(word & ~kNotCalled);
         if (kept != i) {
-            items[kept] = e;
-            e.component->listIndex_[list.which] = static_cast<std::uint32_t>(kept);
+            items[kept] = word;
+            c->listIndex_[list.which] = static_cast<std::uint32_t>(kept);
         }
         ++kept;
-        if (e.callable) {
+        if (!(word & kNotCalled)) {
             try {
-                (e.component->*Fn)();
+                (c->*Fn)();
             } catch (...) {
-                reportComponentError(*e.component, name, std::current_exception());
+                reportComponentError(*c, name, std::current_exception());
             }
         }
     }
-    for (std::size_t i = n; i < items.size(); ++i) {
-        const CallEntry e = items[i];
-        if (!e.component) {
+    list.walking = false;
+    items.resize(kept);
+    for (const std::uintptr_t word : list.joining) {
+        if (word == kTombstone) {
             ++closed;
             continue;
         }
-        items[kept] = e;
-        e.component->listIndex_[list.which] = static_cast<std::uint32_t>(kept);
-        ++kept;
+        reinterpret_cast<Component*>(word & ~kNotCalled)->listIndex_[list.which] =
+            static_cast<std::uint32_t>(items.size());
+        items.push_back(word);
     }
-    items.resize(kept);
+    list.joining.clear();
     list.holes -= closed;
-    list.walking = false;
 }
 
 void World::compactCallList(CallList& list) {
@@ -226,10 +245,11 @@ void World::compactCallList(CallList& list) {
         return;
     }
     std::size_t kept = 0;
-    for (const CallEntry& e : list.items) {
-        if (e.component) {
-            e.component->listIndex_[list.which] = static_cast<std::uint32_t>(kept);
-            list.items[kept++] = e;
+    for (const std::uintptr_t word : list.items) {
+        if (word != kTombstone) {
+            reinterpret_cast<Component*>(word & ~kNotCalled)->listIndex_[list.which] =
+                static_cast<std::uint32_t>(kept);
+            list.items[kept++] = word;
         }
     }
     list.items.resize(kept);
@@ -305,28 +325,38 @@ void World::destroyPass() {
         std::remove_if(invokes_.begin(), invokes_.end(), [](const auto& r) { return r->cancelled; }),
         invokes_.end());
     // Free what is gone: destroyed components leave their objects, destroyed objects leave the world.
+    // Both in the order the objects were made, as a walk over every object would meet them.
     std::vector<std::shared_ptr<Object>> graveyard;
-    // Only components destroyed on their own leave live objects; most frames destroy whole objects.
-    for (auto& o : componentsDestroyedAlone_ ? objects_ : noObjects_) {
-        if (o->destroyed_) {
-            continue;
-        }
-        auto& cs = o->components_;
-        for (auto& c : cs) {
-            if (c->destroyed_) {
-                c->gameObject_ = nullptr;
-                graveyard.push_back(c);
+    auto byMaking = [](const GameObject* a, const GameObject* b) {
+        return a->objectIndex_ < b->objectIndex_;
+    };
+    if (!lostComponents_.empty()) {
+        std::sort(lostComponents_.begin(), lostComponents_.end(), byMaking);
+        lostComponents_.erase(std::unique(lostComponents_.begin(), lostComponents_.end()),
+                              lostComponents_.end());
+        for (GameObject* o : lostComponents_) {
+            if (o->destroyed_) {
+                continue; // its components go with it, below
             }
+            auto& cs = o->components_;
+            for (auto& c : cs) {
+                if (c->destroyed_) {
+                    c->gameObject_ = nullptr;
+                    graveyard.push_back(c);
+                }
+            }
+            cs.erase(std::remove_if(cs.begin(), cs.end(), [](const auto& c) { return c->destroyed_; }),
+                     cs.end());
         }
-        cs.erase(std::remove_if(cs.begin(), cs.end(), [](const auto& c) { return c->destroyed_; }), cs.end());
+        lostComponents_.clear();
     }
-    componentsDestroyedAlone_ = false;
-    std::vector<std::shared_ptr<GameObject>> keep;
-    keep.reserve(objects_.size());
-    for (auto& o : objects_) {
-        if (o->destroyed_) {
+    if (!goneObjects_.empty()) {
+        std::sort(goneObjects_.begin(), goneObjects_.end(), byMaking);
+        goneObjects_.erase(std::unique(goneObjects_.begin(), goneObjects_.end()), goneObjects_.end());
+        for (GameObject* o : goneObjects_) {
+            assert(o->destroyed_ && objects_[o->objectIndex_].get() == o);
             if (o->changeNoted_) {
-                std::erase(changed_, o.get());
+                std::erase(changed_, o);
                 o->changeNoted_ = false;
             }
             for (auto& c : o->components_) {
@@ -335,13 +365,35 @@ void World::destroyPass() {
             o->transform_.forgetPlace();
             o->children_.clear();
             o->parent_ = nullptr;
-            graveyard.push_back(o);
-        } else {
-            keep.push_back(std::move(o));
+            graveyard.push_back(std::move(objects_[o->objectIndex_]));
+            ++objectHoles_;
+        }
+        goneObjects_.clear();
+        if (objectHoles_ * 8 > objects_.size()) {
+            compactObjects();
         }
     }
-    objects_.swap(keep);
+#ifndef NDEBUG
+    for (const auto& o : objects_) {
+        assert((!o || !o->destroyed_) && "a destroyed object the destroy pass didn't hear of");
+    }
+#endif
     graveyard.clear();
+}
+
+void World::compactObjects() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        if (objects_[i]) {
+            objects_[i]->objectIndex_ = static_cast<std::uint32_t>(kept);
+            if (kept != i) {
+                objects_[kept] = std::move(objects_[i]);
+            }
+            ++kept;
+        }
+    }
+    objects_.resize(kept);
+    objectHoles_ = 0;
 }
 
 void World::frame() {

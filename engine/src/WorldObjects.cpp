@@ -69,6 +69,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
     auto object = std::make_shared<GameObject>(*this, std::move(name));
     GameObject* raw = object.get();
     raw->id_ = takeId();
+    raw->objectIndex_ = static_cast<std::uint32_t>(objects_.size());
     objects_.push_back(std::move(object));
     if (parent && !parent->destroyed()) {
         raw->parent_ = parent;
@@ -112,8 +113,11 @@ Component* World::attachComponent(GameObject& object, std::shared_ptr<Component>
 
 void World::registerLists(Component& c) {
     auto join = [&c](CallList& list) {
-        c.listIndex_[list.which] = static_cast<std::uint32_t>(list.items.size());
-        list.items.push_back({&c, c.callable_});
+        // While the list is walked, the walk's own pointer into it must stay good: the newcomer waits
+        // aside until the walk is over (see CallList).
+        std::vector<std::uintptr_t>& into = list.walking ? list.joining : list.items;
+        c.listIndex_[list.which] = static_cast<std::uint32_t>(list.items.size() + list.joining.size());
+        into.push_back(callWord(c));
     };
     if (c.callbacks_ & kCallUpdate) {
         join(updateList_);
@@ -345,6 +349,7 @@ GameObject* World::cloneTree(const GameObject& original, GameObject* parent,
     auto object = std::make_shared<GameObject>(*this, original.name_);
     GameObject* raw = object.get();
     raw->id_ = takeId();
+    raw->objectIndex_ = static_cast<std::uint32_t>(objects_.size());
     objects_.push_back(std::move(object));
     hierarchyChanged();
     raw->tag_ = original.tag_;
@@ -496,7 +501,9 @@ void World::destroyComponentNow(Component* c) {
     stopRoutines(*c); // OnDestroy may have started one
     cancelInvokes(*c, std::nullopt);
     retireComponent(*c);
-    componentsDestroyedAlone_ = true;
+    if (c->gameObject_) {
+        lostComponents_.push_back(c->gameObject_);
+    }
     listsDirty_ = true;
 }
 
@@ -539,12 +546,13 @@ void World::destroyNow(GameObject* object) {
     object->parent_ = nullptr;
     for (GameObject* o : tree) {
         o->destroyed_ = true;
-        hierarchyChanged();
         o->setActiveInHierarchy(false);
         for (auto& c : o->components_) {
             retireComponent(*c);
         }
+        goneObjects_.push_back(o);
     }
+    hierarchyChanged(); // (no game code runs between the marks above)
     listsDirty_ = true;
 }
 
@@ -604,18 +612,18 @@ void World::retireComponent(Component& c) {
     hierarchyChanged();
     c.destroyed_ = true;
     c.callable_ = false;
-    if (c.classIndex_ != Component::kNotListed) {
-        std::vector<Component*>& same = byClass_[std::type_index(typeid(c))];
-        Component* last = same.back();
-        same[c.classIndex_] = last;
+    if (std::vector<Component*>* same = c.classList_) {
+        Component* last = same->back();
+        (*same)[c.classIndex_] = last;
         last->classIndex_ = c.classIndex_;
-        same.pop_back();
+        same->pop_back();
+        c.classList_ = nullptr;
         c.classIndex_ = Component::kNotListed;
     }
     for (CallList* list : {&updateList_, &lateList_, &fixedList_}) {
         std::uint32_t& at = c.listIndex_[list->which];
         if (at != Component::kNotListed) {
-            list->items[at] = {nullptr, false};
+            callSlot(*list, at) = kTombstone;
             ++list->holes;
             at = Component::kNotListed;
         }
@@ -623,7 +631,13 @@ void World::retireComponent(Component& c) {
 }
 
 void World::listByClass(Component& c) {
-    std::vector<Component*>& same = byClass_[std::type_index(typeid(c))];
+    const std::type_info& type = typeid(c);
+    if (&type != lastClass_) {
+        lastClassList_ = &byClass_[std::type_index(type)];
+        lastClass_ = &type;
+    }
+    std::vector<Component*>& same = *lastClassList_;
+    c.classList_ = &same;
     c.classIndex_ = static_cast<std::uint32_t>(same.size());
     same.push_back(&c);
 }
@@ -634,10 +648,11 @@ const std::vector<Component*>& World::componentsOfClass(const std::type_info& ty
 }
 
 void World::mirrorCallable(Component& c) {
+    const std::uintptr_t word = callWord(c);
     for (CallList* list : {&updateList_, &lateList_, &fixedList_}) {
         const std::uint32_t at = c.listIndex_[list->which];
         if (at != Component::kNotListed) {
-            list->items[at].callable = c.callable_;
+            callSlot(*list, at) = word;
         }
     }
 }
@@ -677,9 +692,10 @@ GameObject* findActiveByName(GameObject* o, std::string_view name) {
 }
 } // namespace
 
-void World::hierarchyChanged() {
+void World::renewHierarchyVersion() const {
     static std::atomic<std::uint64_t> versions{1};
     hierarchyVersion_ = versions.fetch_add(1, std::memory_order_relaxed) + 1;
+    hierarchyStale_ = false;
 }
 
 GameObject* World::searchWithTag(std::string_view tag) const {
@@ -694,13 +710,13 @@ GameObject* World::searchWithTag(std::string_view tag) const {
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
-    if (taggedVersion_ == hierarchyVersion_ && taggedTag_ == tag) {
+    if (taggedVersion_ == hierarchyVersion() && taggedTag_ == tag) {
         assert(taggedFound_ == searchWithTag(tag) && "the tree changed without the world hearing of it");
         return taggedFound_;
     }
     taggedFound_ = searchWithTag(tag);
     taggedTag_.assign(tag);
-    taggedVersion_ = hierarchyVersion_;
+    taggedVersion_ = hierarchyVersion();
     return taggedFound_;
 }
 
@@ -737,7 +753,7 @@ GameObject* World::find(std::string_view nameOrPath) const {
 std::size_t World::liveComponentCount() const {
     std::size_t n = 0;
     for (const auto& o : objects_) {
-        if (o->destroyed_ || !o->activeInHierarchy_ || !o->awakened_) {
+        if (!o || o->destroyed_ || !o->activeInHierarchy_ || !o->awakened_) {
             continue;
         }
         for (const auto& c : o->components_) {

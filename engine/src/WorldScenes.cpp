@@ -123,6 +123,7 @@ bool World::buildScene(const SceneDefinition& definition) {
                 for (auto& c : o->components_) {
                     retireComponent(*c);
                 }
+                goneObjects_.push_back(o);
             }
         }
         listsDirty_ = true;

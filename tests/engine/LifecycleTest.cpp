@@ -254,6 +254,198 @@ TEST(Lifecycle, PerFrameCallsKeepTheOrderComponentsWokeInThroughChurn) {
     EXPECT_EQ(updates, expected);
 }
 
+// A component whose Update makes objects while the Update list is being walked: they wake at once
+// and join the lists while the walk goes on, and one of them is switched off before the walk is over.
+class Spawner : public rl::Component {
+public:
+    Journal* journal = nullptr;
+    std::vector<Probe*> made;
+    int toMake = 0;
+    bool switchSceneNow = false;
+    void Update() override {
+        for (int i = 0; i < toMake; ++i) {
+            rl::GameObject* o = world().createObject("J" + std::to_string(made.size()));
+            made.push_back(probe(o, *journal));
+            made.back()->logUpdates = true;
+        }
+        if (toMake >= 2) {
+            made[made.size() - static_cast<std::size_t>(toMake) + 1]->setEnabled(false);
+        }
+        toMake = 0;
+        if (switchSceneNow) {
+            switchSceneNow = false;
+            world().switchSceneNow("Next"); // everything of the scene goes at once, mid-walk
+        }
+    }
+};
+
+std::vector<std::string> updatesIn(const Journal& j) {
+    std::vector<std::string> updates;
+    for (const std::string& line : j.lines) {
+        if (line.size() > 7 && line.compare(line.size() - 7, 7, ":Update") == 0) {
+            updates.push_back(line.substr(0, line.size() - 7));
+        }
+    }
+    return updates;
+}
+
+// Components woken while a list is walked wait for the next walk and then take their places in the
+// order they woke, behind everything already listed, whether or not the walk is one that closes the
+// list's gaps (many destroyed the frame before); one switched off during the walk is left out until
+// it is switched on again, and then called in its own place.
+TEST(Lifecycle, ComponentsWokenDuringAWalkJoinBehindItInTheOrderTheyWoke) {
+    registerTestClasses();
+    for (const bool manyGaps : {false, true}) {
+        SCOPED_TRACE(manyGaps ? "the walk closes gaps" : "a plain walk");
+        Journal j;
+        rl::World w;
+        std::vector<rl::GameObject*> objects;
+        for (int i = 0; i < 16; ++i) {
+            objects.push_back(w.createObject("P" + std::to_string(i)));
+            probe(objects.back(), j)->logUpdates = true;
+        }
+        auto* spawner = w.createObject("S")->AddComponent<Spawner>();
+        spawner->journal = &j;
+        auto* tail = w.createObject("Tail");
+        probe(tail, j)->logUpdates = true;
+        w.frame();
+        std::vector<std::string> expected;
+        for (int i = 0; i < 16; ++i) {
+            if (manyGaps && i % 2 == 0) {
+                w.destroy(objects[static_cast<std::size_t>(i)]);
+            } else {
+                expected.push_back("P" + std::to_string(i));
+            }
+        }
+        expected.push_back("Tail");
+        w.frame(); // the destroyed leave their tombstones
+        spawner->toMake = 3;
+        j.clear();
+        w.frame();
+        EXPECT_EQ(updatesIn(j), expected) << "the newcomers wait for the next frame";
+        j.clear();
+        w.frame(); // they start
+        j.clear();
+        w.frame();
+        expected.insert(expected.end(), {"J0", "J2"});
+        EXPECT_EQ(updatesIn(j), expected);
+        spawner->made[1]->setEnabled(true);
+        spawner->toMake = 2;
+        w.frame();
+        w.frame();
+        j.clear();
+        w.frame();
+        expected.insert(expected.end() - 1, "J1");
+        expected.push_back("J3"); // J4 switched off as it woke
+        EXPECT_EQ(updatesIn(j), expected);
+    }
+}
+
+// A scene switched in at once from inside an Update: the objects made earlier in the same walk go with
+// the scene they were made in before the walk is over, and the next scene's take their places.
+TEST(Lifecycle, ObjectsMadeAndDestroyedInOneWalkLeaveNoTraceInTheLists) {
+    registerTestClasses();
+    Journal j;
+    rl::World w;
+    w.registerScene({"Next", 1, [&j](rl::World& world, rl::Scene&, std::string&) {
+                         for (int i = 0; i < 3; ++i) {
+                             probe(world.createObject("N" + std::to_string(i)), j)->logUpdates = true;
+                         }
+                         return true;
+                     }});
+    auto* keeper = w.createObject("Keeper");
+    w.dontDestroyOnLoad(keeper);
+    auto* spawner = keeper->AddComponent<Spawner>();
+    spawner->journal = &j;
+    for (int i = 0; i < 4; ++i) {
+        probe(w.createObject("P" + std::to_string(i)), j)->logUpdates = true;
+    }
+    w.frame();
+    spawner->toMake = 3;
+    spawner->switchSceneNow = true;
+    w.frame();
+    w.frame();
+    j.clear();
+    w.frame();
+    EXPECT_EQ(updatesIn(j), (std::vector<std::string>{"N0", "N1", "N2"}));
+    EXPECT_EQ(w.liveComponentCount(), 4u);
+}
+
+// Destroyed objects and components leave the world in the order the objects were made, whatever the
+// order they were destroyed in, as many at a time as the world holds, with some components destroyed
+// on their own; the rest stay, and so do the lists of each class's live components.
+class Farewell : public rl::Component {
+public:
+    std::vector<std::string>* gone = nullptr;
+    std::string name;
+    ~Farewell() override {
+        if (gone) {
+            gone->push_back(name);
+        }
+    }
+};
+
+TEST(Objects, DestroyedObjectsAndComponentsGoInTheOrderTheObjectsWereMade) {
+    std::vector<std::string> gone; // outlives the world
+    rl::World w;
+    std::vector<rl::GameObject*> objects;
+    std::vector<Farewell*> extras;
+    for (int i = 0; i < 40; ++i) {
+        objects.push_back(w.createObject("O" + std::to_string(i)));
+        auto* f = objects.back()->AddComponent<Farewell>();
+        f->gone = &gone;
+        f->name = "O" + std::to_string(i);
+        extras.push_back(objects.back()->AddComponent<Farewell>());
+        extras.back()->gone = &gone;
+        extras.back()->name = "O" + std::to_string(i) + "+";
+    }
+    w.frame();
+    // Frame 1: a few, in reverse order, and a lone component of an object that stays.
+    w.destroy(objects[30]);
+    w.destroy(objects[3]);
+    w.destroy(extras[20]);
+    w.destroy(extras[10]);
+    w.destroy(objects[10]); // its lone component goes with it
+    w.frame();
+    EXPECT_EQ(gone, (std::vector<std::string>{"O20+", "O3", "O3+", "O10", "O10+", "O30", "O30+"}));
+    // Frame 2: most of the rest, so that the world closes its list of objects.
+    gone.clear();
+    std::vector<std::string> expected;
+    for (int i = 39; i >= 0; --i) {
+        if (i % 4 != 1 && i != 3 && i != 10 && i != 30) {
+            w.destroy(objects[static_cast<std::size_t>(i)]);
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        if (i % 4 != 1 && i != 3 && i != 10 && i != 30) {
+            expected.push_back("O" + std::to_string(i));
+            if (i != 20) {
+                expected.push_back("O" + std::to_string(i) + "+");
+            }
+        }
+    }
+    w.frame();
+    EXPECT_EQ(gone, expected);
+    EXPECT_EQ(w.liveComponentCount(), 20u);
+    EXPECT_EQ(w.componentsOfClass(typeid(Farewell)).size(), 20u);
+    // Frame 3: more made after the list was closed, and some of the old ones lose a component.
+    gone.clear();
+    auto* late = w.createObject("Late");
+    late->AddComponent<Farewell>()->gone = &gone;
+    w.destroy(extras[37]);
+    w.destroy(extras[5]);
+    w.destroy(late);
+    w.frame();
+    EXPECT_EQ(gone, (std::vector<std::string>{"O5+", "O37+", ""}));
+    EXPECT_EQ(w.liveComponentCount(), 18u);
+    std::vector<std::string> roots;
+    for (rl::GameObject* r : w.allRoots()) {
+        roots.push_back(r->name());
+    }
+    EXPECT_EQ(roots,
+              (std::vector<std::string>{"O1", "O5", "O9", "O13", "O17", "O21", "O25", "O29", "O33", "O37"}));
+}
+
 // Roots destroyed together leave their scene's list together: the rest keep their order, and what the
 // calls made while they go see of the roots is as if each had left on its own.
 class RootCounter : public rl::Component {

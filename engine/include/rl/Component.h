@@ -107,7 +107,9 @@ private:
     // if it is in none).
     static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;
     std::uint32_t listIndex_[3] = {kNotListed, kNotListed, kNotListed};
-    // Where the component stands in the world's list of the live components of its class.
+    // The world's list of the live components of its class, and where the component stands in it (null
+    // and kNotListed once it has left).
+    std::vector<Component*>* classList_ = nullptr;
     std::uint32_t classIndex_ = kNotListed;
     GameObject* gameObject_ = nullptr;
     World* world_ = nullptr;

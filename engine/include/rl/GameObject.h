@@ -106,7 +106,8 @@ private:
     bool pendingDestroy_ = false;
     bool changeNoted_ = false; // on the world's list of changed objects
     bool deferredMade_ = false;
-    InstanceId deferredIds_ = 0; // the first of the identities kept for the contents
+    std::uint32_t objectIndex_ = 0; // where the object stands in its world's list of objects
+    InstanceId deferredIds_ = 0;    // the first of the identities kept for the contents
     std::shared_ptr<DeferredContents> deferred_;
     Transform transform_;
     GameObject* parent_ = nullptr;

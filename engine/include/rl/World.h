@@ -114,8 +114,15 @@ public:
     // destroyed, switched on or off) changed: the world and the objects call this themselves. The
     // version is new across every world of the process, so an answer kept under it can't be taken for
     // one of another world.
-    void hierarchyChanged();
-    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // (A change only marks the version old; the next question takes a new one, so a frame that makes
+    // and destroys many objects takes one, not one each.)
+    void hierarchyChanged() { hierarchyStale_ = true; }
+    std::uint64_t hierarchyVersion() const {
+        if (hierarchyStale_) {
+            renewHierarchyVersion();
+        }
+        return hierarchyVersion_;
+    }
     std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
     // An active object by name, or by a path from a root ("Canvas/Panel/Button").
     GameObject* find(std::string_view nameOrPath) const;
@@ -236,22 +243,34 @@ private:
     void unloadScene(Scene& scene);
     void startPass();
     void fixedPass();
-    // The components that take one of the per-frame calls, in the order they woke. A destroyed
-    // component leaves a tombstone in its place at once (it knows its place); the next walk over the
-    // list closes the gaps as it goes, so keeping the list right costs no pass of its own.
-    struct CallEntry {
-        Component* component; // null: a tombstone
-        bool callable;        // the component's own flag, mirrored
-    };
+    // The components that take one of the per-frame calls, in the order they woke, one word each: the
+    // component's address while the call reaches it, the same with the low bit set while it doesn't
+    // (not started, disabled, its object off), and the low bit alone where a destroyed component stood
+    // (a tombstone: it knows its place, and leaves it at once). The walk reads the words alone and
+    // touches a component only to call it; the next walk over a list with many tombstones closes the
+    // gaps as it goes, so keeping the list right costs no pass of its own.
+    static constexpr std::uintptr_t kNotCalled = 1;
+    static constexpr std::uintptr_t kTombstone = kNotCalled;
     struct CallList {
-        std::vector<CallEntry> items;
-        std::size_t holes = 0; // tombstones in items
+        std::vector<std::uintptr_t> items;
+        // Components that wake while the list is walked wait here, at the places their indices name
+        // (items.size() and on): the walk reads items through a pointer, so they must not move under it.
+        // They join items when the walk is over.
+        std::vector<std::uintptr_t> joining;
+        std::size_t holes = 0; // tombstones in items and joining
         int which = 0;         // the component's listIndex_ for this list
         bool walking = false;
     };
+    static std::uintptr_t callWord(const Component& c) {
+        return reinterpret_cast<std::uintptr_t>(&c) | (c.callable_ ? 0 : kNotCalled);
+    }
+    static std::uintptr_t& callSlot(CallList& list, std::uint32_t at) {
+        return at < list.items.size() ? list.items[at] : list.joining[at - list.items.size()];
+    }
     // One per-frame call over a list, the call fixed at compile time so that each is a plain virtual
-    // call; the one check reads the list's own entry, so a component is touched only to be called.
+    // call; the one check reads the list's own word, so a component is touched only to be called.
     template <void (Component::*Fn)()> void dispatch(CallList& list, const char* name);
+    template <void (Component::*Fn)()> void dispatchClosing(CallList& list, const char* name);
     void compactCallList(CallList& list);
     // The component is destroyed: it leaves every call list.
     void retireComponent(Component& c);
@@ -292,7 +311,9 @@ private:
     MainThreadQueue mainThread_;
     WorldOptions options_;
     InstanceId nextId_ = 1;
-    std::uint64_t hierarchyVersion_ = 1;
+    mutable std::uint64_t hierarchyVersion_ = 0;
+    mutable bool hierarchyStale_ = true;
+    void renewHierarchyVersion() const;
     mutable std::uint64_t taggedVersion_ = 0; // the version the kept tag search was made at
     mutable std::string taggedTag_;
     mutable GameObject* taggedFound_ = nullptr;
@@ -304,21 +325,33 @@ private:
     InstanceId resumeId_ = 0;
     InstanceId takeId();
 
+    // Every object of the world, in the order they were made (GameObject::objectIndex_). A destroyed
+    // object leaves a null where it stood; the gaps are closed once they are an eighth of the list, so
+    // that a frame that destroys a few objects never walks all of them.
     std::vector<std::shared_ptr<GameObject>> objects_;
-    std::unordered_map<std::type_index, std::vector<Component*>> byClass_; // Component::classIndex_
+    std::size_t objectHoles_ = 0;
+    void compactObjects();
+    // Objects destroyed since the last destroy pass (it frees them), and live objects that lost
+    // components of their own (it takes the components off them).
+    std::vector<GameObject*> goneObjects_;
+    std::vector<GameObject*> lostComponents_;
+    // The live components of each class (Component::classList_ names a component's own list; the map
+    // keeps its lists where they are as it grows). The class seen last is kept at hand: most objects
+    // made in a row carry the same classes.
+    std::unordered_map<std::type_index, std::vector<Component*>> byClass_;
+    const std::type_info* lastClass_ = nullptr;
+    std::vector<Component*>* lastClassList_ = nullptr;
     const std::vector<Component*> noComponents_;
     std::vector<GameObject*> changed_; // watched objects changed since the last takeChangedObjects
-    const std::vector<std::shared_ptr<GameObject>> noObjects_;
-    bool componentsDestroyedAlone_ = false; // a component was destroyed without its object
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> building_;
     Scene persistent_{"DontDestroyOnLoad", -1};
     std::vector<SceneDefinition> definitions_;
 
     std::vector<Component*> startQueue_;
-    CallList updateList_{{}, 0, 0, false};
-    CallList lateList_{{}, 0, 1, false};
-    CallList fixedList_{{}, 0, 2, false};
+    CallList updateList_{{}, {}, 0, 0, false};
+    CallList lateList_{{}, {}, 0, 1, false};
+    CallList fixedList_{{}, {}, 0, 2, false};
     bool listsDirty_ = false;
     // While objects are destroyed in a batch, destroyed roots leave their scene's list together at
     // the end rather than one search and shift each.
