@@ -612,12 +612,13 @@ void World::retireComponent(Component& c) {
     hierarchyChanged();
     c.destroyed_ = true;
     c.callable_ = false;
-    if (std::vector<Component*>* same = c.classList_) {
-        Component* last = same->back();
-        (*same)[c.classIndex_] = last;
+    if (c.classList_ != Component::kNotListed) {
+        std::vector<Component*>& same = classLists_[c.classList_];
+        Component* last = same.back();
+        same[c.classIndex_] = last;
         last->classIndex_ = c.classIndex_;
-        same->pop_back();
-        c.classList_ = nullptr;
+        same.pop_back();
+        c.classList_ = Component::kNotListed;
         c.classIndex_ = Component::kNotListed;
     }
     for (CallList* list : {&updateList_, &lateList_, &fixedList_}) {
@@ -633,18 +634,23 @@ void World::retireComponent(Component& c) {
 void World::listByClass(Component& c) {
     const std::type_info& type = typeid(c);
     if (&type != lastClass_) {
-        lastClassList_ = &byClass_[std::type_index(type)];
+        const auto [it, isNew] =
+            byClass_.try_emplace(std::type_index(type), static_cast<std::uint32_t>(classLists_.size()));
+        if (isNew) {
+            classLists_.emplace_back();
+        }
+        lastClassList_ = it->second;
         lastClass_ = &type;
     }
-    std::vector<Component*>& same = *lastClassList_;
-    c.classList_ = &same;
+    std::vector<Component*>& same = classLists_[lastClassList_];
+    c.classList_ = lastClassList_;
     c.classIndex_ = static_cast<std::uint32_t>(same.size());
     same.push_back(&c);
 }
 
 const std::vector<Component*>& World::componentsOfClass(const std::type_info& type) const {
     const auto it = byClass_.find(std::type_index(type));
-    return it != byClass_.end() ? it->second : noComponents_;
+    return it != byClass_.end() ? classLists_[it->second] : noComponents_;
 }
 
 void World::mirrorCallable(Component& c) {

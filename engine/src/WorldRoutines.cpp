@@ -123,6 +123,7 @@ RoutineHandle World::startRoutine(Component& owner, Routine routine) {
     ++liveRoutines_;
     if (starter) {
         starter->runsAnother = true; // still running while the new one runs
+        starter->attention = true;   // the list may have moved under a walk that resumed it
     }
     detail::runningRoutine.time = &time_;
     routinesDue_.known = false; // a new wait the walk hasn't seen
@@ -235,43 +236,72 @@ void World::routinePass() {
     now[static_cast<std::size_t>(RoutineWait::Kind::Seconds)] = scaledNow;
     now[static_cast<std::size_t>(RoutineWait::Kind::RealSeconds)] = realNow;
     // Routines started during the walk join the end of the list, and wait at least a frame from their
-    // start whatever their wait: the walk stops where the list ended when it began. Indexed: the list
-    // may move as it grows. The walk never runs inside a routine, so none of the routines it meets is
-    // running.
+    // start whatever their wait: the walk stops where the list ended when it began. The walk never runs
+    // inside a routine, so none of the routines it meets is running.
+    //
+    // The walk reads the list through a pointer. The list moves only as it grows, when a routine
+    // starts: in a condition, or in a routine's run, and a routine whose run starts another asks for
+    // attention (see startRoutine). The walk finds its place again after exactly those.
     const std::size_t count = routines_.size();
     {
         // (The context is put back once the walk is over, before the list is closed up.)
         const RunScope scope(time_);
-        for (std::size_t i = 0; i < count; ++i) {
-            const RoutineEntry& e = routines_[i];
-            if (e.readyFrame > frame) {
+        RoutineEntry* e = routines_.data();
+        RoutineEntry* end = e + count;
+        // (Its place from its index, which nothing changes during the walk: the list closes up after it.)
+        const auto findPlaceAgain = [&](std::size_t at) {
+            e = routines_.data() + at;
+            end = routines_.data() + count;
+        };
+        for (; e != end; ++e) {
+            if (e->readyFrame > frame) {
                 continue;
             }
             // (The deadline is read whatever the wait: for those that keep a pointer there, the clock is
             // never past it, and for the next frame always.)
-            const RoutineWait::Kind kind = e.kind;
-            if (!(now[static_cast<std::size_t>(kind)] >= e.deadline)) {
+            const RoutineWait::Kind kind = e->kind;
+            if (!(now[static_cast<std::size_t>(kind)] >= e->deadline)) {
                 if (kind == RoutineWait::Kind::Until) {
                     // The condition is the game's code: it may start routines (the list may move) or
                     // stop this one.
+                    const auto at = static_cast<std::size_t>(e - routines_.data());
                     detail::runningRoutine.entry = nullptr; // no routine runs while it is tested
+                    bool holds = false;
                     try {
-                        const auto& condition = *static_cast<const detail::ConditionHeader*>(e.target);
-                        if (!condition.test(condition) || !routines_[i].promise) {
-                            continue;
-                        }
+                        const auto& condition = *static_cast<const detail::ConditionHeader*>(e->target);
+                        holds = condition.test(condition);
                     } catch (...) {
-                        const std::uint32_t slot = routines_[i].slot;
+                        findPlaceAgain(at);
+                        const std::uint32_t slot = e->slot;
                         reportComponentError(*routineSlots_[slot].owner, "routine's wait condition",
                                              std::current_exception());
                         stopRoutine({routineSlots_[slot].id, slot});
                         continue;
                     }
-                } else if (!waitIsOver(e)) {
+                    findPlaceAgain(at);
+                    if (!holds || !e->promise) {
+                        continue;
+                    }
+                } else if (!waitIsOver(*e)) {
                     continue;
                 }
             }
-            resumeRoutine(routines_[i], frame + 1);
+            Routine::promise_type& p = *e->promise;
+            assert(&routines_[p.entry] == e);
+            e->kind = RoutineWait::Kind::NextFrame;
+            e->readyFrame = frame + 1;
+            detail::runningRoutine.entry = e;
+#ifndef NDEBUG
+            const RoutineEntry* const before = routines_.data();
+#endif
+            Routine::Handle::from_promise(p).resume();
+            if (p.attention) [[unlikely]] {
+                const std::size_t at = p.entry;
+                attendRoutine(p); // (may end it, and its frame's going may start others)
+                findPlaceAgain(at);
+                continue;
+            }
+            assert(routines_.data() == before && "the routine list moved under the walk");
         }
     }
     if (routinesDirty_) {

@@ -377,6 +377,91 @@ TEST(Routines, TimedWaitsStartedInsideAnotherRoutinesRunFindTheirPlaceAfterTheLi
     EXPECT_EQ(world.routineCount(), 0u);
 }
 
+// The frame's walk reads the world's list of routines in place. Routines started during the walk grow
+// the list, which moves: from a routine's run, from a condition, and from a routine's locals as they go
+// at its end. The walk goes on from where it was each time: every routine after them resumes once, in
+// the order they started, and those started wait for a later frame.
+class Grower : public rl::Component {
+public:
+    std::vector<std::string> log;
+    void note(const std::string& what) {
+        log.push_back(what + "@" + std::to_string(world().time().frameCount));
+    }
+    void grow() {
+        for (int i = 0; i < 300; ++i) {
+            StartCoroutine(quiet());
+        }
+    }
+    rl::Routine quiet() {
+        note("quiet");
+        co_await rl::WaitForSeconds(100);
+    }
+    rl::Routine ticker(std::string name) {
+        for (;;) {
+            co_await rl::NextFrame();
+            note(name);
+        }
+    }
+    rl::Routine growsInItsRun() {
+        co_await rl::NextFrame();
+        grow();
+        note("grew");
+        co_await rl::NextFrame();
+        note("after");
+    }
+    bool grown = false;
+    bool growOnce() {
+        if (!grown) {
+            grown = true;
+            grow();
+            return false;
+        }
+        return true;
+    }
+    rl::Routine growsInACondition() {
+        co_await rl::WaitUntil([this] { return growOnce(); });
+        note("condition");
+    }
+    struct GrowsAsItGoes {
+        Grower* owner;
+        ~GrowsAsItGoes() { owner->grow(); }
+    };
+    rl::Routine growsAsItEnds() {
+        const GrowsAsItGoes local{this};
+        co_await rl::NextFrame();
+        note("ends");
+    }
+};
+
+TEST(Routines, TheWalkFindsItsPlaceAgainAfterRoutinesStartedInItMoveTheList) {
+    rl::World world;
+    auto* g = world.createObject("G")->AddComponent<Grower>();
+    world.frame(); // frame 1
+    g->StartCoroutine(g->ticker("t0"));
+    g->StartCoroutine(g->growsInItsRun());
+    g->StartCoroutine(g->ticker("t1"));
+    g->StartCoroutine(g->growsInACondition());
+    g->StartCoroutine(g->ticker("t2"));
+    g->StartCoroutine(g->growsAsItEnds());
+    g->StartCoroutine(g->ticker("t3"));
+    world.frame(); // frame 2
+    world.frame();
+    std::vector<std::string> expected = {"t0@2", "grew@2",  "t1@2", "t2@2",        "ends@2", "t3@2",
+                                         "t0@3", "after@3", "t1@3", "condition@3", "t2@3",   "t3@3"};
+    std::vector<std::string> seen;
+    int quiet = 0;
+    for (const std::string& line : g->log) {
+        if (line == "quiet@2") {
+            ++quiet;
+        } else {
+            seen.push_back(line);
+        }
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(quiet, 900) << "each started once, in frame 2, and none resumed";
+    EXPECT_EQ(world.routineCount(), 904u);
+}
+
 TEST(Routines, TimeScaleZeroThenBackHoldsScaledWaitsOnlyAndAZeroWaitIsStillTheNextFrame) {
     rl::World world;
     auto* s = world.createObject("S")->AddComponent<Spawner>();

@@ -107,9 +107,7 @@ private:
     // if it is in none).
     static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;
     std::uint32_t listIndex_[3] = {kNotListed, kNotListed, kNotListed};
-    // The world's list of the live components of its class, and where the component stands in it (null
-    // and kNotListed once it has left).
-    std::vector<Component*>* classList_ = nullptr;
+    // Where the component stands in the world's list of the live components of its class.
     std::uint32_t classIndex_ = kNotListed;
     GameObject* gameObject_ = nullptr;
     World* world_ = nullptr;
@@ -128,6 +126,8 @@ private:
     // table, linked there.
     std::uint32_t firstRoutine_ = detail::kNoRoutineSlot;
     std::uint32_t lastRoutine_ = detail::kNoRoutineSlot;
+    // Which of the world's lists of each class's live components holds it (kNotListed once it left).
+    std::uint32_t classList_ = kNotListed;
 };
 
 // The per-frame calls a component class overrides, found from the types of its member functions.

@@ -11,6 +11,7 @@
 #include "rl/Time.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -335,12 +336,13 @@ private:
     // components of their own (it takes the components off them).
     std::vector<GameObject*> goneObjects_;
     std::vector<GameObject*> lostComponents_;
-    // The live components of each class (Component::classList_ names a component's own list; the map
-    // keeps its lists where they are as it grows). The class seen last is kept at hand: most objects
-    // made in a row carry the same classes.
-    std::unordered_map<std::type_index, std::vector<Component*>> byClass_;
+    // The live components of each class, a list per class (Component::classList_ says which; the lists
+    // stay where they are as more are added), found by class. The class seen last is kept at hand:
+    // most objects made in a row carry the same classes.
+    std::deque<std::vector<Component*>> classLists_;
+    std::unordered_map<std::type_index, std::uint32_t> byClass_;
     const std::type_info* lastClass_ = nullptr;
-    std::vector<Component*>* lastClassList_ = nullptr;
+    std::uint32_t lastClassList_ = 0;
     const std::vector<Component*> noComponents_;
     std::vector<GameObject*> changed_; // watched objects changed since the last takeChangedObjects
     std::unique_ptr<Scene> active_;
