@@ -351,8 +351,18 @@ void World::destroyPass() {
         lostComponents_.clear();
     }
     if (!goneObjects_.empty()) {
-        std::sort(goneObjects_.begin(), goneObjects_.end(), byMaking);
-        goneObjects_.erase(std::unique(goneObjects_.begin(), goneObjects_.end()), goneObjects_.end());
+        if (goneObjects_.size() * 8 > objects_.size()) {
+            // Many of them (a scene unloaded): the list of objects has them in the order they were made.
+            goneObjects_.clear();
+            for (const auto& o : objects_) {
+                if (o && o->destroyed_) {
+                    goneObjects_.push_back(o.get());
+                }
+            }
+        } else {
+            std::sort(goneObjects_.begin(), goneObjects_.end(), byMaking);
+            goneObjects_.erase(std::unique(goneObjects_.begin(), goneObjects_.end()), goneObjects_.end());
+        }
         for (GameObject* o : goneObjects_) {
             assert(o->destroyed_ && objects_[o->objectIndex_].get() == o);
             if (o->changeNoted_) {
