@@ -1,6 +1,7 @@
 #include "JsonDocument.h"
 
 #include "ContentFolder.h"
+#include "JsonScanner.h"
 
 #include <algorithm>
 #include <array>
@@ -49,22 +50,6 @@ struct JsonDocument::Storage {
 };
 
 namespace {
-
-// The bytes the reader passes over in one look each: JSON's white space, and what a string holds
-// as it is (not a quote, a backslash, a control character or a byte of a UTF-8 sequence).
-struct ByteKinds {
-    std::array<bool, 256> space{};
-    std::array<bool, 256> plain{};
-    constexpr ByteKinds() {
-        for (const char c : {' ', '\n', '\r', '\t'}) {
-            space[static_cast<unsigned char>(c)] = true;
-        }
-        for (int c = 0x20; c < 0x80; ++c) {
-            plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-        }
-    }
-};
-constexpr ByteKinds kBytes;
 
 // A number with a point or an exponent the short way, when that is exact: a decimal of at most 19
 // digits m (at most 2^53, so an exact double) times 10^k with |k| <= 22 (an exact double too) is one
@@ -126,7 +111,7 @@ bool sameKey(const JsonMember& m, const char* key, std::uint32_t size) {
 } // namespace
 
 // Fills values: the quick reader of text, and the copy of a library document.
-class JsonBuilder {
+class JsonBuilder : JsonScanner {
 public:
     JsonBuilder(JsonDocument::Storage& storage, int maxDepth) : storage_(storage), maxDepth_(maxDepth) {
         // Room for every depth at once, so that a buffer of one depth stays where it is while a deeper
@@ -219,20 +204,6 @@ private:
             throw std::length_error("a JSON value too large to read");
         }
         return static_cast<std::uint32_t>(n);
-    }
-
-    void space() {
-        while (p_ != end_ && kBytes.space[static_cast<unsigned char>(*p_)]) {
-            ++p_;
-        }
-    }
-
-    bool literal(std::string_view word) {
-        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) {
-            return false;
-        }
-        p_ += word.size();
-        return true;
     }
 
     bool value(JsonValue& out) {
@@ -384,44 +355,6 @@ private:
     }
 
     // The bytes after a lead byte of a UTF-8 sequence, checked as the library checks them.
-    bool utf8(unsigned char lead) {
-        auto in = [this](std::ptrdiff_t at, unsigned char lo, unsigned char hi) {
-            if (end_ - p_ <= at) {
-                return false;
-            }
-            const auto c = static_cast<unsigned char>(p_[at]);
-            return c >= lo && c <= hi;
-        };
-        int length = 0;
-        bool ok = false;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            ok = in(1, 0x80, 0xBF);
-        } else if (lead == 0xE0) {
-            length = 3;
-            ok = in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF);
-        } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
-            length = 3;
-            ok = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF);
-        } else if (lead == 0xED) {
-            length = 3;
-            ok = in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF);
-        } else if (lead == 0xF0) {
-            length = 4;
-            ok = in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
-        } else if (lead >= 0xF1 && lead <= 0xF3) {
-            length = 4;
-            ok = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
-        } else if (lead == 0xF4) {
-            length = 4;
-            ok = in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
-        }
-        if (ok) {
-            p_ += length;
-        }
-        return ok;
-    }
-
     // A string without escapes is the text between its quotes, where it stays; one with escapes is
     // written out into a block.
     bool string(const char*& data, std::uint32_t& size) {
@@ -430,7 +363,7 @@ private:
         bool escaped = false;
         for (;;) {
             const char* run = p_;
-            while (p_ != end_ && kBytes.plain[static_cast<unsigned char>(*p_)]) {
+            while (p_ != end_ && kJsonBytes.plain[static_cast<unsigned char>(*p_)]) {
                 ++p_;
             }
             if (escaped) {
@@ -468,33 +401,8 @@ private:
             if (end_ - p_ < 2) {
                 return false;
             }
-            char plain = 0;
-            switch (p_[1]) {
-            case '"':
-                plain = '"';
-                break;
-            case '\\':
-                plain = '\\';
-                break;
-            case '/':
-                plain = '/';
-                break;
-            case 'b':
-                plain = '\b';
-                break;
-            case 'f':
-                plain = '\f';
-                break;
-            case 'n':
-                plain = '\n';
-                break;
-            case 'r':
-                plain = '\r';
-                break;
-            case 't':
-                plain = '\t';
-                break;
-            default:
+            const char plain = simpleEscape(p_[1]);
+            if (plain == 0) {
                 return false;
             }
             if (!escaped) {
@@ -506,48 +414,13 @@ private:
         }
     }
 
-    static bool digit(char c) { return c >= '0' && c <= '9'; }
-
     // JSON's number: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?. Whole numbers become signed
     // (with a minus) or unsigned integers, the rest doubles, as the library makes them.
     bool number(JsonValue& out) {
         const char* start = p_;
-        if (p_ != end_ && *p_ == '-') {
-            ++p_;
-        }
-        if (p_ == end_ || !digit(*p_)) {
-            return false;
-        }
-        if (*p_ == '0') {
-            ++p_;
-        } else {
-            while (p_ != end_ && digit(*p_)) {
-                ++p_;
-            }
-        }
         bool whole = true;
-        if (p_ != end_ && *p_ == '.') {
-            whole = false;
-            ++p_;
-            if (p_ == end_ || !digit(*p_)) {
-                return false;
-            }
-            while (p_ != end_ && digit(*p_)) {
-                ++p_;
-            }
-        }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            whole = false;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
-                ++p_;
-            }
-            if (p_ == end_ || !digit(*p_)) {
-                return false;
-            }
-            while (p_ != end_ && digit(*p_)) {
-                ++p_;
-            }
+        if (!numberText(whole)) {
+            return false;
         }
         if (whole && *start == '-') {
             std::int64_t v = 0;
@@ -582,8 +455,6 @@ private:
     }
 
     JsonDocument::Storage& storage_;
-    const char* p_ = nullptr;
-    const char* end_ = nullptr;
     int depth_ = 0;
     int maxDepth_;
     std::vector<std::vector<JsonMember>> members_; // by depth

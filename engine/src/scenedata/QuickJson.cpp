@@ -1,5 +1,7 @@
 #include "QuickJson.h"
 
+#include "JsonScanner.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -13,10 +15,10 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-class Reader {
+class Reader : JsonScanner {
 public:
     Reader(std::string_view text, int maxDepth)
-        : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {
+        : JsonScanner(text.data(), text.data() + text.size()), maxDepth_(maxDepth) {
         // Room for every depth at once, so that a buffer of one depth stays where it is while a deeper
         // one is added.
         const auto depths = static_cast<std::size_t>(std::max(maxDepth, 0));
@@ -34,20 +36,6 @@ public:
     }
 
 private:
-    void space() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
-            ++p_;
-        }
-    }
-
-    bool literal(std::string_view word) {
-        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) {
-            return false;
-        }
-        p_ += word.size();
-        return true;
-    }
-
     bool value(json& out) {
         if (p_ == end_) {
             return false;
@@ -198,45 +186,6 @@ private:
         }
     }
 
-    // The bytes after a lead byte of a UTF-8 sequence, checked as the library checks them.
-    bool utf8(unsigned char lead) {
-        auto in = [this](std::ptrdiff_t at, unsigned char lo, unsigned char hi) {
-            if (end_ - p_ <= at) {
-                return false;
-            }
-            const auto c = static_cast<unsigned char>(p_[at]);
-            return c >= lo && c <= hi;
-        };
-        int length = 0;
-        bool ok = false;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            ok = in(1, 0x80, 0xBF);
-        } else if (lead == 0xE0) {
-            length = 3;
-            ok = in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF);
-        } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
-            length = 3;
-            ok = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF);
-        } else if (lead == 0xED) {
-            length = 3;
-            ok = in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF);
-        } else if (lead == 0xF0) {
-            length = 4;
-            ok = in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
-        } else if (lead >= 0xF1 && lead <= 0xF3) {
-            length = 4;
-            ok = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
-        } else if (lead == 0xF4) {
-            length = 4;
-            ok = in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF);
-        }
-        if (ok) {
-            p_ += length;
-        }
-        return ok;
-    }
-
     bool string(std::string& out) {
         ++p_; // "
         for (;;) {
@@ -269,33 +218,8 @@ private:
             if (end_ - p_ < 2) {
                 return false;
             }
-            char plain = 0;
-            switch (p_[1]) {
-            case '"':
-                plain = '"';
-                break;
-            case '\\':
-                plain = '\\';
-                break;
-            case '/':
-                plain = '/';
-                break;
-            case 'b':
-                plain = '\b';
-                break;
-            case 'f':
-                plain = '\f';
-                break;
-            case 'n':
-                plain = '\n';
-                break;
-            case 'r':
-                plain = '\r';
-                break;
-            case 't':
-                plain = '\t';
-                break;
-            default:
+            const char plain = simpleEscape(p_[1]);
+            if (plain == 0) {
                 return false;
             }
             out.push_back(plain);
@@ -303,48 +227,13 @@ private:
         }
     }
 
-    static bool digit(char c) { return c >= '0' && c <= '9'; }
-
     // JSON's number: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?. Whole numbers become signed
     // (with a minus) or unsigned integers, the rest doubles, as the library makes them.
     bool number(json& out) {
         const char* start = p_;
-        if (p_ != end_ && *p_ == '-') {
-            ++p_;
-        }
-        if (p_ == end_ || !digit(*p_)) {
-            return false;
-        }
-        if (*p_ == '0') {
-            ++p_;
-        } else {
-            while (p_ != end_ && digit(*p_)) {
-                ++p_;
-            }
-        }
         bool whole = true;
-        if (p_ != end_ && *p_ == '.') {
-            whole = false;
-            ++p_;
-            if (p_ == end_ || !digit(*p_)) {
-                return false;
-            }
-            while (p_ != end_ && digit(*p_)) {
-                ++p_;
-            }
-        }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            whole = false;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
-                ++p_;
-            }
-            if (p_ == end_ || !digit(*p_)) {
-                return false;
-            }
-            while (p_ != end_ && digit(*p_)) {
-                ++p_;
-            }
+        if (!numberText(whole)) {
+            return false;
         }
         if (whole && *start == '-') {
             std::int64_t v = 0;
@@ -373,8 +262,6 @@ private:
         return true;
     }
 
-    const char* p_;
-    const char* end_;
     int depth_ = 0;
     int maxDepth_;
     std::vector<std::vector<Member>> members_; // by depth
