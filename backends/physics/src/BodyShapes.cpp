@@ -32,6 +32,34 @@ void compose(WorldPose& pose, const rl::GameObject& child) {
     pose.rotation = (pose.rotation * t.localRotation()).normalized();
     pose.scale = rl::scale(pose.scale, t.localScale());
 }
+
+// An object and its parents, nearest first: up to 32 in place, any beyond on the heap. Poses are
+// composed from the root down, so the walk up is made once and read back the other way.
+struct Ancestors {
+    const rl::GameObject* path[32];
+    std::size_t depth = 0;
+    std::vector<const rl::GameObject*> deep;
+
+    explicit Ancestors(const rl::GameObject& object) {
+        for (const rl::GameObject* o = &object; o; o = o->parent()) {
+            if (depth < 32) {
+                path[depth++] = o;
+            } else {
+                deep.push_back(o);
+            }
+        }
+    }
+
+    template <class F> void fromRoot(F&& f) const {
+        for (auto it = deep.rbegin(); it != deep.rend(); ++it) {
+            f(**it);
+        }
+        for (std::size_t i = depth; i-- > 0;) {
+            f(*path[i]);
+        }
+    }
+};
+
 } // namespace
 
 float positiveOr(float value, float fallback) {
@@ -42,28 +70,13 @@ float positiveOr(float value, float fallback) {
 }
 
 WorldPose worldPose(const rl::GameObject& object, std::vector<const rl::GameObject*>* chain) {
-    // Walk up once, then compose from the root down.
-    const rl::GameObject* path[32];
-    std::size_t depth = 0;
-    std::vector<const rl::GameObject*> deep;
-    for (const rl::GameObject* o = &object; o; o = o->parent()) {
-        if (depth < 32) {
-            path[depth++] = o;
-        } else {
-            deep.push_back(o);
-        }
-    }
+    const Ancestors line(object);
     if (chain) {
-        chain->assign(path, path + depth);
-        chain->insert(chain->end(), deep.begin(), deep.end());
+        chain->assign(line.path, line.path + line.depth);
+        chain->insert(chain->end(), line.deep.begin(), line.deep.end());
     }
     WorldPose pose;
-    for (auto it = deep.rbegin(); it != deep.rend(); ++it) {
-        compose(pose, **it);
-    }
-    for (std::size_t i = depth; i-- > 0;) {
-        compose(pose, *path[i]);
-    }
+    line.fromRoot([&](const rl::GameObject& o) { compose(pose, o); });
     return pose;
 }
 
@@ -71,23 +84,9 @@ namespace {
 // worldPose(object).scale alone: the same products of the local scales from the root down (a pose's
 // scale takes nothing from its position or turn), without working out the place and turn.
 rl::Vec3 worldScale(const rl::GameObject& object) {
-    const rl::GameObject* path[32];
-    std::size_t depth = 0;
-    std::vector<const rl::GameObject*> deep;
-    for (const rl::GameObject* o = &object; o; o = o->parent()) {
-        if (depth < 32) {
-            path[depth++] = o;
-        } else {
-            deep.push_back(o);
-        }
-    }
     rl::Vec3 scale = WorldPose{}.scale;
-    for (auto it = deep.rbegin(); it != deep.rend(); ++it) {
-        scale = rl::scale(scale, (*it)->transform().localScale());
-    }
-    for (std::size_t i = depth; i-- > 0;) {
-        scale = rl::scale(scale, path[i]->transform().localScale());
-    }
+    Ancestors(object).fromRoot(
+        [&](const rl::GameObject& o) { scale = rl::scale(scale, o.transform().localScale()); });
     return scale;
 }
 } // namespace
