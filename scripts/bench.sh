@@ -55,7 +55,11 @@ PY
   exit 0
 fi
 
-"$bin/engine_bench" "${reps[@]}" --benchmark_out="$out/engine.json" >/dev/null 2>&1
+# Three processes of it: the bare loops run at one of two speeds from process to process (where the
+# heap puts the components), so the table takes each ratio's median over the three.
+for i in 1 2 3; do
+  "$bin/engine_bench" "${reps[@]}" --benchmark_out="$out/engine.$i.json" >/dev/null 2>&1
+done
 # The largest shipped career level stands for the busiest level (the benchmark finds the largest of
 # each track itself).
 largest=$(ls -S content/levels/career/*.json | head -1 | sed 's/.*\/0*\([0-9]*\)\.json/\1/')
@@ -128,13 +132,19 @@ rows = []
 def row(figure, value, goal, ok, unit=""):
     rows.append((figure, value, goal, "ok" if ok else "short"))
 
-e = runs("engine.json")
+engines = [e for e in (runs(f"engine.{i}.json") for i in (1, 2, 3)) if e]
+def across(figure):
+    # A ratio worked out within each process, then the median over the processes.
+    got = sorted(v for v in (figure(x) for x in engines) if v == v)
+    return got[len(got) // 2] if got else float("nan")
 def ratio(a, b):
-    return us(e[a]) / us(e[b]) if a in e and b in e else float("nan")
+    return across(lambda x: us(x[a]) / us(x[b]) if a in x and b in x else float("nan"))
 r = ratio("BM_RuntimeUpdateDispatch", "BM_PlainVirtualLoop")
 row("Update dispatch, 10,000 components", f"{r:.2f}x bare loop", "<= 1.20x", r <= 1.2)
-if all(k in e for k in ("BM_ChurnFrameAllCalls", "BM_ChurnFrameNoCalls", "BM_ChurnedBareLoops")):
-    c = (us(e["BM_ChurnFrameAllCalls"]) - us(e["BM_ChurnFrameNoCalls"])) / us(e["BM_ChurnedBareLoops"])
+churn = ("BM_ChurnFrameAllCalls", "BM_ChurnFrameNoCalls", "BM_ChurnedBareLoops")
+c = across(lambda x: (us(x[churn[0]]) - us(x[churn[1]])) / us(x[churn[2]])
+           if all(k in x for k in churn) else float("nan"))
+if c == c:
     row("Fixed/Update/LateUpdate with 1% churn", f"{c:.2f}x bare loops", "<= 1.20x", c <= 1.2)
 # Each kind of wait against callbacks doing the same timing work: called every frame, called when
 # their time comes, called when their condition holds.
@@ -145,8 +155,9 @@ for name, label, bare, what in (
         ("BM_RoutineWait/kind:2", "WaitUntil", "BM_PlainConditionalCallbacks", "cond. callback")):
     r = ratio(name, bare)
     row(f"routine resume, {label}", f"{r:.2f}x {what}", "<= 2.00x", r <= 2.0)
-if "BM_RoutineStartAndEnd" in e:
-    ns = us(e["BM_RoutineStartAndEnd"]) * 1000 / 10000
+ns = across(lambda x: us(x["BM_RoutineStartAndEnd"]) * 1000 / 10000 if "BM_RoutineStartAndEnd" in x
+            else float("nan"))
+if ns == ns:
     row("routine started, waits a frame, ends", f"{ns:.0f} ns each", "(no goal)", True)
 
 g = runs("gamescene.json")
