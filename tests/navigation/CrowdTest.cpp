@@ -14,6 +14,40 @@ using namespace navtest;
 
 namespace {
 
+// A square of ground size metres across, its top at y = 0, with a 2 m crate in the middle of every
+// 6 m cell, half cells each way from the middle.
+void crateSquare(rl::World& world, float size, int half) {
+    rl::GameObject* ground = world.createObject("Square");
+    ground->transform().setPosition({0, -0.1f, 0});
+    ground->AddComponent<rl::NavMeshSource>()->size = {size, 0.2f, size};
+    for (int x = -half; x < half; ++x) {
+        for (int z = -half; z < half; ++z) {
+            rl::GameObject* crate = world.createObject("Crate");
+            crate->transform().setPosition(
+                {6.0f * static_cast<float>(x) + 3, 0.5f, 6.0f * static_cast<float>(z) + 3});
+            crate->AddComponent<rl::NavMeshObstacle>()->size = {2, 1, 2};
+        }
+    }
+}
+
+// Walkers as the stops' passengers are (0.4 m wide, 3 m/s), each made under parent and listed in the
+// order made.
+struct Walkers {
+    rl::World& world;
+    rl::GameObject* parent;
+    std::vector<rl::NavMeshAgent*> agents;
+
+    rl::NavMeshAgent* add(const std::string& name, const rl::Vec3& at) {
+        rl::GameObject* o = world.createObject(name, parent);
+        o->transform().setPosition(at);
+        rl::NavMeshAgent* agent = o->AddComponent<rl::NavMeshAgent>();
+        agent->radius = 0.4f;
+        agent->speed = 3.0f;
+        agents.push_back(agent);
+        return agent;
+    }
+};
+
 // A square 30 m x 30 m, its top at y = 0.
 class Square : public NavigationFixture {
 public:
@@ -244,16 +278,9 @@ std::vector<float> busyStop(bool reuseKnownResults) {
     ground->transform().setPosition({0, -0.1f, 0});
     ground->AddComponent<rl::NavMeshSource>()->size = {30, 0.2f, 30};
     rl::GameObject* passengers = world.createObject("Passengers");
-    std::vector<rl::NavMeshAgent*> agents;
-    const auto add = [&](const std::string& name, const rl::Vec3& at) {
-        rl::GameObject* o = world.createObject(name, passengers);
-        o->transform().setPosition(at);
-        rl::NavMeshAgent* agent = o->AddComponent<rl::NavMeshAgent>();
-        agent->radius = 0.4f;
-        agent->speed = 3.0f;
-        agents.push_back(agent);
-        return agent;
-    };
+    Walkers walkers{world, passengers, {}};
+    std::vector<rl::NavMeshAgent*>& agents = walkers.agents;
+    const auto add = [&](const std::string& name, const rl::Vec3& at) { return walkers.add(name, at); };
     for (int i = 0; i < 3; ++i) {
         add("Bystander" + std::to_string(i),
             {-1.0f + static_cast<float>(i), 0, 0.3f * static_cast<float>(i)});
@@ -350,27 +377,10 @@ StopsTrace waitingAtStops(bool reuseKnownResults) {
     backends::NavigationSettings settings;
     settings.reuseKnownResults = reuseKnownResults;
     backends::RecastNavigation navigation(world, settings);
-    rl::GameObject* ground = world.createObject("Square");
-    ground->transform().setPosition({0, -0.1f, 0});
-    ground->AddComponent<rl::NavMeshSource>()->size = {60, 0.2f, 60};
-    for (int x = -5; x <= 4; ++x) {
-        for (int z = -5; z <= 4; ++z) {
-            rl::GameObject* crate = world.createObject("Crate");
-            crate->transform().setPosition(
-                {6.0f * static_cast<float>(x) + 3, 0.5f, 6.0f * static_cast<float>(z) + 3});
-            crate->AddComponent<rl::NavMeshObstacle>()->size = {2, 1, 2};
-        }
-    }
-    std::vector<rl::NavMeshAgent*> agents;
-    const auto add = [&](const std::string& name, const rl::Vec3& at) {
-        rl::GameObject* o = world.createObject(name);
-        o->transform().setPosition(at);
-        rl::NavMeshAgent* agent = o->AddComponent<rl::NavMeshAgent>();
-        agent->radius = 0.4f;
-        agent->speed = 3.0f;
-        agents.push_back(agent);
-        return agent;
-    };
+    crateSquare(world, 60, 5);
+    Walkers walkers{world, nullptr, {}};
+    std::vector<rl::NavMeshAgent*>& agents = walkers.agents;
+    const auto add = [&](const std::string& name, const rl::Vec3& at) { return walkers.add(name, at); };
     for (int i = 0; i < 4; ++i) { // the first stop: 0 to 3
         add("First" + std::to_string(i), {20.0f + 1.2f * static_cast<float>(i), 0, 20});
     }
@@ -537,31 +547,14 @@ IdleTrace idleWithRequestsLeftBehind(bool reuseKnownResults) {
     backends::NavigationSettings settings;
     settings.reuseKnownResults = reuseKnownResults;
     backends::RecastNavigation navigation(world, settings);
-    rl::GameObject* ground = world.createObject("Square");
-    ground->transform().setPosition({0, -0.1f, 0});
-    ground->AddComponent<rl::NavMeshSource>()->size = {120, 0.2f, 120};
-    for (int x = -10; x <= 9; ++x) {
-        for (int z = -10; z <= 9; ++z) {
-            rl::GameObject* crate = world.createObject("Crate");
-            crate->transform().setPosition(
-                {6.0f * static_cast<float>(x) + 3, 0.5f, 6.0f * static_cast<float>(z) + 3});
-            crate->AddComponent<rl::NavMeshObstacle>()->size = {2, 1, 2};
-        }
-    }
+    crateSquare(world, 120, 10);
     // An island no walk reaches: a search for a path there looks at the whole square.
     rl::GameObject* island = world.createObject("Island");
     island->transform().setPosition({80, -0.1f, 0});
     island->AddComponent<rl::NavMeshSource>()->size = {8, 0.2f, 8};
-    std::vector<rl::NavMeshAgent*> agents;
-    const auto add = [&](const std::string& name, const rl::Vec3& at) {
-        rl::GameObject* o = world.createObject(name);
-        o->transform().setPosition(at);
-        rl::NavMeshAgent* agent = o->AddComponent<rl::NavMeshAgent>();
-        agent->radius = 0.4f;
-        agent->speed = 3.0f;
-        agents.push_back(agent);
-        return agent;
-    };
+    Walkers walkers{world, nullptr, {}};
+    std::vector<rl::NavMeshAgent*>& agents = walkers.agents;
+    const auto add = [&](const std::string& name, const rl::Vec3& at) { return walkers.add(name, at); };
     for (int i = 0; i < 4; ++i) { // the first stop: 0 to 3
         add("First" + std::to_string(i), {22.5f + 1.0f * static_cast<float>(i), 0, 18});
     }
